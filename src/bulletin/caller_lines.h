@@ -1,0 +1,40 @@
+// The caller lines of the display file: one pass over the day's records,
+// the filters (other nodes, the sysop, local log-ons, the exclusion list),
+// one coloured line per listed call, and the totals for the statistics.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "board/bbs_config.h"
+#include "board/exclusion_list.h"
+#include "bulletin/display_file.h"
+#include "run/run_options.h"
+#include "store/caller_store.h"
+#include "store/store_format.h"
+
+namespace visitlog {
+
+struct ListingTotals {
+  int32_t Calls = 0;
+  int32_t Minutes = 0;
+  std::array<bool, 251> NodesSeen{};  // nodes 1 to 250; [0] unused
+};
+
+bool IsExcluded(const CallerRecord& record, const ExclusionList& list);
+// The magnitude, right-aligned in `width` blanks; only the last `width` digits.
+std::string NumberText(int16_t value, int16_t width);
+// The listed line of one record (without CR LF).
+std::string CallerLine(const CallerRecord& record, int16_t duration, bool postDroppedCarrier);
+std::string_view SpeedColour(int16_t speed);
+// Minutes from log-on to log-off (a log-off hour below the log-on hour is
+// taken as after midnight).
+int16_t CallDuration(int16_t logonTime, int16_t logoffTime);
+
+// Lists records 1 to recordCount of the store's read handle.
+ListingTotals ListCallers(int32_t recordCount, const RunOptions& options, const BbsConfig& config,
+                          const ExclusionList& exclusions, CallerStore* store,
+                          DisplayFile* display);
+
+}  // namespace visitlog

@@ -1,0 +1,46 @@
+// The display file <name>.BBS that the board shows its callers: created anew
+// in the conference's bulletin or display directory, written line by line
+// (CR LF) in code page 437 with the board's @-codes, one writer for all lines.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "board/bbs_config.h"
+#include "board/calendar.h"
+#include "platform/dos_file.h"
+#include "run/run_options.h"
+#include "store/caller_store.h"
+
+namespace visitlog {
+
+struct DisplayFile {
+  DosFile Handle;
+  std::string ReportedName;  // DisplayName + ".BBS"
+  int LineCount = 0;
+  // The lines are gathered here and written in large pieces; the caller sees
+  // no difference, as the file is complete only once it is closed.
+  std::string Pending;
+};
+
+// The column header under the title frame (79 characters).
+inline constexpr std::string_view kColumnHeader =
+    "  Logon  -off min. Name                 From                Speed   Call# Node ";
+
+void WriteDisplayLine(DisplayFile* display, std::string_view text);
+// Writes what WriteDisplayLine gathered; the display-file handler guards it.
+void FlushDisplayLines(DisplayFile* display);
+
+// Closes the store's update handle, creates the display file, opens the
+// store for reading and writes the four header lines.
+void WriteDisplayHeader(const RunOptions& options, const BbsConfig& config,
+                        const CalendarDate& date, CallerStore* store, DisplayFile* display);
+// Creates the display file and writes the four header lines.
+void CreateDisplayFile(const RunOptions& options, const BbsConfig& config, DisplayFile* display);
+void WriteHeaderLines(const BbsConfig& config, const CalendarDate& date, DisplayFile* display);
+// The header's first line for a board name (title frame with its rules).
+std::string TitleLine(std::string_view boardName);
+std::string BannerLine(std::string_view dateLine);
+
+}  // namespace visitlog

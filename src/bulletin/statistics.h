@@ -1,0 +1,30 @@
+// The statistics footer of the display file: filler lines and the rule, the
+// calls and average connection, the total usage and its efficiency, the
+// board's pause codes; then both files are closed and, under -k, DOOR.SYS
+// is deleted.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "bulletin/caller_lines.h"
+#include "bulletin/display_file.h"
+#include "platform/clock.h"
+#include "run/file_names.h"
+#include "run/run_options.h"
+#include "store/caller_store.h"
+
+namespace visitlog {
+
+// left, blanks, right: 79 characters with the right text ending in column 79.
+std::string JoinLeftRight(std::string_view left, std::string_view right);
+int ActiveNodes(const ListingTotals& totals, bool restrictToNode);
+// The two statistics texts (79 characters each, without colour codes).
+std::string CallsLineText(const ListingTotals& totals);
+std::string UsageLineText(const ListingTotals& totals, bool restrictToNode, int hour, int minute);
+
+void WriteStatistics(const ListingTotals& totals, const RunOptions& options,
+                     const LocalDateTime& now, const FileNames& names, CallerStore* store,
+                     DisplayFile* display);
+
+}  // namespace visitlog

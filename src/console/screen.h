@@ -1,0 +1,44 @@
+// The console's colours and the opening screen: a title box, a shaded
+// background, a framed panel with the progress track and two value rows, and
+// a status row naming the abort key and the node.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace visitlog {
+
+struct ColourPair {
+  int Foreground = 7;
+  int Background = 0;
+};
+
+struct ScreenPalette {
+  ColourPair TitleBox;
+  ColourPair Caption;
+  ColourPair Frame;
+  ColourPair Panel;
+  ColourPair StatusBar;
+  ColourPair Background;
+  ColourPair Shadow;
+  ColourPair HotKey;
+};
+
+ScreenPalette ColourPalette();
+ScreenPalette MonochromePalette();
+
+// Chooses the monochrome set when the user asks for no colour (NO_COLOR) or
+// the terminal cannot show colours (TERM=dumb, fewer than 8 colours), the
+// colour set otherwise; the choice is kept for the run.
+void ChoosePalette();
+const ScreenPalette& CurrentPalette();
+// Test seam: set the palette the console uses.
+void UsePalette(const ScreenPalette& palette);
+
+// Where Part of the listing writes on the opening screen.
+int ProgressBarColumn();  // 22 once the opening screen is drawn
+int ValueColumn();        // 37 once the opening screen is drawn
+
+void DrawOpeningScreen(int valueWidth, std::string_view subject, int16_t nodeNumber);
+
+}  // namespace visitlog

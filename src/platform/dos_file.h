@@ -1,0 +1,66 @@
+// Files with DOS share modes. Each open names what this handle may do and
+// what it denies other processes; the denial is kept across processes (and
+// across machines sharing the board over SMB or NFS) with open-file-description
+// locks on a fixed byte far beyond any data, so plain reads of the data are
+// never refused. A lock another handle refuses is failure 70, at once.
+//
+// Every function returns 0 or a failure number (platform/failure.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace visitlog {
+
+enum class ShareMode {
+  ReadDenyNone,        // read; others allowed everything (no lock)
+  ReadDenyWrite,       // read; others denied write (shared lock)
+  ReadWriteDenyWrite,  // read and write, created when missing; others denied write (exclusive lock)
+  CreateDenyWrite,     // created or emptied for writing; others denied write (exclusive lock)
+};
+
+// The byte whose lock stands for "others denied write": just below 2^31.
+inline constexpr int64_t kShareLockOffset = 0x7FFFFFF0;
+
+// An open file. Not copyable and not movable, so the run's table of open
+// files (CloseAllFiles) can point at it.
+struct DosFile {
+  DosFile() = default;
+  DosFile(const DosFile&) = delete;
+  DosFile& operator=(const DosFile&) = delete;
+  ~DosFile();
+
+  bool IsOpen() const { return Fd >= 0; }
+
+  int Fd = -1;
+  std::string HostPath;
+  // Text reading: bytes read ahead and the position in them.
+  std::string TextBuffer;
+  size_t TextPosition = 0;
+  bool TextSourceDone = false;  // no more bytes to read ahead (end or Ctrl-Z)
+};
+
+int OpenDosFile(std::string_view dosPath, ShareMode mode, DosFile* file);
+// Closing a file that is not open does nothing and succeeds.
+int CloseDosFile(DosFile* file);
+// Closes every open DosFile of the process; the reports and the abort use it.
+void CloseAllFiles();
+
+// Reads up to out.size() bytes at offset; *got tells how many were there.
+int ReadAt(DosFile& file, int64_t offset, std::span<uint8_t> out, size_t* got);
+// Reads exactly out.size() bytes at offset, or fails with 62 when the file ends first.
+int ReadExactAt(DosFile& file, int64_t offset, std::span<uint8_t> out);
+int WriteAt(DosFile& file, int64_t offset, std::span<const uint8_t> data);
+int FileLength(DosFile& file, int64_t* length);
+int DeleteDosFile(std::string_view dosPath);
+
+// Text lines end at CR LF, LF alone or CR alone; a Ctrl-Z byte ends the text.
+// Reading when no line is left fails with 62.
+int ReadTextLine(DosFile& file, std::string* line);
+// True when no line is left to read (the end-of-file test of a text file).
+bool AtTextEnd(DosFile& file);
+
+}  // namespace visitlog

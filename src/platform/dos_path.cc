@@ -1,0 +1,136 @@
+#include "platform/dos_path.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <vector>
+
+#include "platform/failure.h"
+
+namespace visitlog {
+
+namespace {
+
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  }
+  return true;
+}
+
+bool Exists(const std::string& path, bool* isDirectory) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return false;
+  *isDirectory = S_ISDIR(info.st_mode);
+  return true;
+}
+
+// The entry of `directory` whose name equals `name` ignoring case; the first
+// in sorted order when there are several, so the choice is repeatable.
+bool FindIgnoringCase(const std::string& directory, std::string_view name, std::string* found) {
+  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return false;
+  std::vector<std::string> matches;
+  while (const dirent* entry = readdir(dir)) {
+    if (SameIgnoringCase(entry->d_name, name)) matches.emplace_back(entry->d_name);
+  }
+  closedir(dir);
+  if (matches.empty()) return false;
+  *found = *std::min_element(matches.begin(), matches.end());
+  return true;
+}
+
+std::string Join(const std::string& base, std::string_view component) {
+  if (base.empty()) return std::string(component);
+  if (base.back() == '/') return base + std::string(component);
+  return base + "/" + std::string(component);
+}
+
+// Says once per run and drive which setting would map it.
+void TellUnmappedDrive(char drive) {
+  static std::set<char> told;
+  if (!told.insert(drive).second) return;
+  std::fprintf(stderr, "visitlog: drive %c: is not mapped; set %s to the host directory for it\n",
+               drive, DriveSettingName(drive).c_str());
+}
+
+}  // namespace
+
+std::string DriveSettingName(char drive) {
+  return std::string("VISITLOG_DRIVE_") + AsciiUpper(drive);
+}
+
+int ResolveDosPath(std::string_view dosPath, std::string* hostPath) {
+  std::string text(dosPath);
+  std::replace(text.begin(), text.end(), '\\', '/');
+
+  std::string base;  // the directory reached so far ("" is the current one)
+  size_t start = 0;
+  if (text.size() >= 2 && text[1] == ':' &&
+      ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'))) {
+    const char* mapped = std::getenv(DriveSettingName(text[0]).c_str());
+    if (mapped == nullptr || *mapped == '\0') {
+      TellUnmappedDrive(AsciiUpper(text[0]));
+      return kPathNotFound;
+    }
+    base = mapped;
+    start = 2;
+    if (base.empty()) base = "/";
+  } else if (!text.empty() && text[0] == '/') {
+    base = "/";
+    start = 1;
+  }
+
+  std::vector<std::string_view> components;
+  std::string_view rest(text);
+  rest.remove_prefix(start);
+  while (true) {
+    size_t slash = rest.find('/');
+    components.push_back(rest.substr(0, slash));
+    if (slash == std::string_view::npos) break;
+    rest.remove_prefix(slash + 1);
+  }
+
+  for (size_t i = 0; i < components.size(); ++i) {
+    std::string_view component = components[i];
+    bool last = i + 1 == components.size();
+    if (component.empty()) {
+      if (last && !base.empty() && base.back() != '/') base += '/';
+      continue;
+    }
+    if (component == "." || component == "..") {
+      base = Join(base.empty() ? "." : base, component);
+      continue;
+    }
+    std::string exact = Join(base, component);
+    bool isDirectory = false;
+    std::string chosen;
+    if (Exists(exact, &isDirectory)) {
+      chosen = exact;
+    } else {
+      std::string match;
+      if (FindIgnoringCase(base, component, &match)) {
+        chosen = Join(base, match);
+        Exists(chosen, &isDirectory);
+      } else if (last) {
+        base = exact;  // a file not there yet: its name as written
+        break;
+      } else {
+        return kPathNotFound;
+      }
+    }
+    if (!last && !isDirectory) return kPathNotFound;
+    base = chosen;
+  }
+  *hostPath = base.empty() ? std::string(".") : base;
+  return kNoFailure;
+}
+
+}  // namespace visitlog

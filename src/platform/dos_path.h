@@ -1,0 +1,26 @@
+// DOS path texts on this host. The board and the program name files the DOS
+// way (".\..\..\MAKEWILD.DAT", "C:\WC\DATA\VISITLOG.DAT"); this module turns
+// such a text into a host path:
+//  - "\" and "/" both separate components;
+//  - a drive letter "X:" stands for the host directory named by the
+//    environment setting VISITLOG_DRIVE_X (one setting per drive);
+//  - each component is matched case-insensitively against its directory when
+//    the exact name does not exist, since DOS names are case-blind and board
+//    trees copied to this host keep either case. A last component that does
+//    not exist in any case keeps its name as written (a file created anew).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace visitlog {
+
+// Fills hostPath and returns 0, or returns 76 when a directory component is
+// missing, is not a directory, or lies on an unmapped drive (for the latter
+// one line naming the setting to set goes to standard error).
+int ResolveDosPath(std::string_view dosPath, std::string* hostPath);
+
+// The environment setting that maps drive letter `drive` ("VISITLOG_DRIVE_C").
+std::string DriveSettingName(char drive);
+
+}  // namespace visitlog

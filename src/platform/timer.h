@@ -1,0 +1,17 @@
+// The one timed event of the program: a handler run once a second. It is
+// never run inside a step: the program serves it at its step boundaries
+// (ServeTimerEvents), between records and during pauses.
+#pragma once
+
+namespace visitlog {
+
+using TimerHandler = void (*)();
+
+// Switches the event on; the first run is due one second from now.
+void ArmTimer(TimerHandler handler);
+void DisarmTimer();
+bool TimerArmed();
+// Runs the handler once when at least a second has passed since its last run.
+void ServeTimerEvents();
+
+}  // namespace visitlog

@@ -1,0 +1,141 @@
+#include "run/error_handling.h"
+
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/dos_file.h"
+#include "platform/failure.h"
+#include "platform/timer.h"
+#include "run/text_rules.h"
+
+namespace visitlog {
+
+namespace {
+
+int retryCounter = 0;
+
+// A short pause between repeated attempts: one attempt takes microseconds
+// here, and without it all 2,500 would be spent before another node lets go.
+constexpr double kRepeatPause = 0.0015;
+
+struct HandlerRow {
+  Handler Which;
+  bool Retries;         // raises the shared counter; repeats 70 below the limit
+  Outcome OnNotFound;   // failures 53 and 76
+  Outcome OnOther;      // every other failure (and 70 that is not repeated)
+};
+
+constexpr HandlerRow kHandlerTable[] = {
+    {Handler::ExclusionListOpen, false, Outcome::ChangePath, Outcome::ChangePath},
+    {Handler::ExclusionListRead, false, Outcome::ChangePath, Outcome::ChangePath},
+    {Handler::StoreWaitTest, true, Outcome::ChangePath, Outcome::ErrorLineReport},
+    {Handler::StoreUpdateOpen, true, Outcome::ErrorLineReport, Outcome::ErrorLineReport},
+    {Handler::CallerStore, false, Outcome::ErrorLineReport, Outcome::ErrorLineReport},
+    {Handler::DropFileOpen, false, Outcome::ChangePath, Outcome::ErrorLineReport},
+    {Handler::DropFileRead, false, Outcome::ErrorLineReport, Outcome::ErrorLineReport},
+    {Handler::ActivityLogOpen, false, Outcome::ChangePath, Outcome::ErrorLineReport},
+    {Handler::ActivityLogRead, false, Outcome::ErrorLineReport, Outcome::ErrorLineReport},
+    {Handler::ConfigurationOpen, false, Outcome::CannotAccessReport,
+     Outcome::CannotAccessReport},
+    {Handler::ConfigurationRead, false, Outcome::ErrorLineReport, Outcome::ErrorLineReport},
+    {Handler::ConferenceFileOpen, false, Outcome::CannotAccessReport,
+     Outcome::CannotAccessReport},
+    {Handler::ConferenceFileRead, false, Outcome::ErrorLineReport, Outcome::ErrorLineReport},
+    {Handler::DisplayFile, true, Outcome::ErrorLineReport, Outcome::ErrorLineReport},
+    {Handler::UserFile, true, Outcome::ErrorLineReport, Outcome::ErrorLineReport},
+    {Handler::DropFileDelete, false, Outcome::ChangePath, Outcome::ChangePath},
+};
+
+const HandlerRow& RowOf(Handler handler) {
+  for (const HandlerRow& row : kHandlerTable) {
+    if (row.Which == handler) return row;
+  }
+  return kHandlerTable[0];
+}
+
+bool Retries(Handler handler) { return RowOf(handler).Retries; }
+
+}  // namespace
+
+Outcome DecideOutcome(Handler handler, int failure, int counter) {
+  const HandlerRow& row = RowOf(handler);
+  if (row.Retries && failure == kPermissionDenied && counter < kRetryLimit) {
+    return Outcome::RepeatAtOnce;
+  }
+  if (failure == kFileNotFound || failure == kPathNotFound) return row.OnNotFound;
+  return row.OnOther;
+}
+
+Outcome HandleFailure(Handler handler, int failure, int location, std::string_view reportedName) {
+  if (Retries(handler) && retryCounter < 32767) ++retryCounter;
+  switch (DecideOutcome(handler, failure, retryCounter)) {
+    case Outcome::RepeatAtOnce:
+      SleepSeconds(kRepeatPause);
+      return Outcome::RepeatAtOnce;
+    case Outcome::ChangePath:
+      return Outcome::ChangePath;
+    case Outcome::CannotAccessReport:
+      ReportCannotAccess(reportedName);
+    case Outcome::ErrorLineReport:
+      ReportErrorLine(location, failure, reportedName);
+  }
+  return Outcome::ChangePath;
+}
+
+void ResetRetryCounter() { retryCounter = 0; }
+int RetryCounter() { return retryCounter; }
+
+void EndTheRun() { throw RunEnded{}; }
+
+void ReportCannotAccess(std::string_view reportedName) {
+  CloseAllFiles();
+  ConsoleLineEnd();
+  ConsoleWrite("ERROR - cannot access ");
+  ConsoleWrite(reportedName);
+  ConsoleWrite(" from within current directory");
+  ConsoleLineEnd();
+  ConsoleFlush();
+  EndTheRun();
+}
+
+void ReportErrorLine(int location, int failure, std::string_view reportedName) {
+  CloseAllFiles();
+  DisarmTimer();
+  ConsoleSetColours(31, 0);
+  ConsoleClearScreen();
+  ConsoleLineEnd();
+  // Number text here is the sign place, the digits and one trailing blank.
+  std::string line = ">> Line" + NumberInText(location) + " , error" + NumberInText(failure) +
+                     " on accessing " + std::string(reportedName) + " <<";
+  ConsoleWrite(line);
+  ConsoleLineEnd();
+  ConsoleSetColours(7, 0);
+  ConsoleFlush();
+  WaitSeconds(10);
+  ConsoleClearScreen();
+  ConsoleFlush();
+  EndTheRun();
+}
+
+void ReportUnguardedFailure(std::string_view operation, int failure, std::string_view fileName) {
+  CloseAllFiles();
+  ConsoleLineEnd();
+  ConsoleWrite("ERROR " + std::to_string(failure) + " on " + std::string(operation) + " of " +
+               std::string(fileName));
+  ConsoleLineEnd();
+  ConsoleFlush();
+  EndTheRun();
+}
+
+void WaitSeconds(int seconds) {
+  double target = MonotonicSeconds() + seconds;
+  while (true) {
+    ServeTimerEvents();
+    double left = target - MonotonicSeconds();
+    if (left <= 0) return;
+    SleepSeconds(left < 0.02 ? left : 0.02);
+  }
+}
+
+}  // namespace visitlog

@@ -1,0 +1,121 @@
+// Error trapping and reporting. Every file operation of a run is guarded by
+// one of the handlers below; when it fails, HandleFailure decides from the
+// failure number what happens next (the one table is in error_handling.cc):
+// the failure only changes the path of the run, the operation is repeated,
+// or the run ends with the cannot-access or the error-line report.
+//
+// A run ends by throwing RunEnded, which RunProgram catches; files are closed
+// before any report is printed.
+#pragma once
+
+#include <string_view>
+
+namespace visitlog {
+
+enum class Handler {
+  ExclusionListOpen,
+  ExclusionListRead,
+  StoreWaitTest,
+  StoreUpdateOpen,  // the update open of the caller store, retried like the wait test
+  CallerStore,
+  DropFileOpen,
+  DropFileRead,
+  ActivityLogOpen,
+  ActivityLogRead,
+  ConfigurationOpen,
+  ConfigurationRead,
+  ConferenceFileOpen,
+  ConferenceFileRead,
+  DisplayFile,
+  UserFile,
+  DropFileDelete,
+};
+
+// What a handler makes of one failure.
+enum class Outcome {
+  ChangePath,  // expected: the caller goes on along the path its Part names
+  RepeatAtOnce,
+  CannotAccessReport,
+  ErrorLineReport,
+};
+
+// The table: the outcome of `failure` under `handler`, given the shared retry
+// counter after this failure was counted.
+Outcome DecideOutcome(Handler handler, int failure, int retryCounter);
+
+// Counts the failure (for the retrying handlers), then: returns ChangePath or
+// RepeatAtOnce (after a short pause, so that the 2,500 attempts span a few
+// seconds of real time), or prints the report and ends the run.
+Outcome HandleFailure(Handler handler, int failure, int location, std::string_view reportedName);
+
+// The shared retry counter.
+inline constexpr int kRetryLimit = 2500;
+void ResetRetryCounter();
+int RetryCounter();
+
+struct RunEnded {};
+
+[[noreturn]] void EndTheRun();
+[[noreturn]] void ReportCannotAccess(std::string_view reportedName);
+[[noreturn]] void ReportErrorLine(int location, int failure, std::string_view reportedName);
+// A failure of an operation no handler guards: one plain line, and the run ends.
+[[noreturn]] void ReportUnguardedFailure(std::string_view operation, int failure,
+                                         std::string_view fileName);
+
+// Pauses `seconds` seconds on the monotonic clock (a pause lasts its full
+// length across midnight); no key ends it, the timer event is served.
+void WaitSeconds(int seconds);
+
+// Location numbers shown by the error-line report.
+namespace location {
+inline constexpr int kStoreWaitOpen = 10000;
+inline constexpr int kStoreWaitClose = 10010;
+inline constexpr int kStoreUpdateOpen = 10020;
+inline constexpr int kStoreHeaderRead = 10030;
+inline constexpr int kStoreFreshClose = 10040;
+inline constexpr int kStoreFreshOpen = 10050;
+inline constexpr int kStoreFreshHeaderWrite = 10060;
+inline constexpr int kDropFileOpen = 10070;
+inline constexpr int kDropFileReadLine = 30000;
+inline constexpr int kDropFileClose = 10080;
+inline constexpr int kActivityLogOpen = 10082;
+inline constexpr int kActivityLogPosition = 10084;
+inline constexpr int kActivityLogRead = 10086;
+inline constexpr int kActivityLogClose = 10088;
+inline constexpr int kUserFileFirstOpen = 60000;
+inline constexpr int kUserFileFirstClose = 60010;
+inline constexpr int kUserFileSecondOpen = 60020;
+inline constexpr int kUserFilePosition = 60030;
+inline constexpr int kUserFileRead = 60040;
+inline constexpr int kUserFileClose = 60050;
+inline constexpr int kStoreRecordWrite = 10090;
+inline constexpr int kStoreHeaderRewrite = 10100;
+inline constexpr int kDisplayFileCreate = 10130;
+inline constexpr int kStoreDisplayOpen = 10140;
+inline constexpr int kStoreDisplayPosition = 10150;
+inline constexpr int kDisplayFileWriteLine = 50000;
+inline constexpr int kStoreRecordRead = 10160;
+inline constexpr int kStoreClose = 10170;
+inline constexpr int kDisplayFileClose = 10180;
+inline constexpr int kConfigSecondOpen = 40020;
+inline constexpr int kConfigBoardName = 40030;
+inline constexpr int kConfigFirstName = 40040;
+inline constexpr int kConfigLastName = 40050;
+inline constexpr int kConfigDataPath = 40055;
+inline constexpr int kConfigNodePosition = 40060;
+inline constexpr int kConfigNodeByte = 40070;
+inline constexpr int kConfigHighestConference = 40080;
+inline constexpr int kConfigClose = 40110;
+inline constexpr int kConferenceSecondOpen = 20020;
+inline constexpr int kConferenceBulletinDir = 20030;
+inline constexpr int kConferenceDisplayDir = 20040;
+inline constexpr int kConferenceClose = 20050;
+// Operations whose numbers no report shows.
+inline constexpr int kConfigFirstOpen = 40000;
+inline constexpr int kConferenceFirstOpen = 20000;
+inline constexpr int kExclusionListOpen = 70000;
+inline constexpr int kExclusionListRead = 70010;
+inline constexpr int kDropFileDelete = 10190;
+}  // namespace location
+
+}  // namespace visitlog

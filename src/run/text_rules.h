@@ -1,0 +1,31 @@
+// Texts and numbers the way the whole program reads and writes them: code
+// page 437 texts where upper-casing changes only a to z and left-trimming
+// removes only the blank, numbers read from the start of a text and rounded
+// halves to even.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace visitlog {
+
+// The number at the start of a text: leading blanks skipped; decimal digits
+// with an optional sign, fraction and exponent, or "&H" and hexadecimal
+// digits, or "&O" (or "&" alone) and octal digits; reading stops at the
+// first character that cannot continue the number; no number gives 0.
+double NumberFromText(std::string_view text);
+
+// Nearest integer, halves to the even neighbour, held to the type's range.
+int16_t RoundToInt16(double value);
+int32_t RoundToInt32(double value);
+
+std::string UpperCase(std::string_view text);
+std::string LeftTrimBlanks(std::string_view text);
+std::string RightTrimBlanks(std::string_view text);
+// Cut to `width` characters or padded with blanks to it.
+std::string PadOrCut(std::string_view text, size_t width);
+// A number in running text: a blank (or the minus sign) and the digits.
+std::string NumberInText(int64_t value);
+
+}  // namespace visitlog

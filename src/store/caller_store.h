@@ -1,0 +1,40 @@
+// The caller store, VISITLOG.DAT in the board's data directory: the calls of
+// one day, shared by every node. One update handle (others denied write, so
+// updates run one at a time) from OpenStoreForUpdate until the display file
+// is written, then one read handle that denies nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "board/bbs_config.h"
+#include "platform/dos_file.h"
+#include "run/file_names.h"
+#include "store/store_format.h"
+
+namespace visitlog {
+
+struct CallerStore {
+  std::string Path;      // DataPath + "VISITLOG.DAT"
+  DosFile UpdateHandle;  // from OpenStoreForUpdate to CloseStore
+  DosFile ReadHandle;    // from OpenStoreForDisplay to the end of the listing
+  StoreHeader Header;    // as read, or as started afresh
+  int32_t RunCount = 0;  // the run's own count of the day's records
+  int64_t NextRecord = 0;  // the record the read handle reads next
+};
+
+// Waits until no other node updates the store, opens it for update, and
+// starts it afresh when it does not hold today's calls. Returns the run's count.
+int32_t OpenStoreForUpdate(int32_t dayKey, const BbsConfig& config, const FileNames& names,
+                           CallerStore* store);
+// Writes the record behind the last one, then the header. Returns the new count.
+int32_t AppendCaller(const CallerRecord& record, CallerStore* store);
+void CloseStore(CallerStore* store);
+// Opens the read handle, positioned at the first record.
+void OpenStoreForDisplay(CallerStore* store);
+// Reads the next record through the read handle (the caller-store handler guards it).
+CallerRecord ReadNextCaller(CallerStore* store);
+// Closes the read handle under the caller-store handler.
+void CloseStoreForDisplay(CallerStore* store);
+
+}  // namespace visitlog

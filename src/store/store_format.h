@@ -1,0 +1,68 @@
+// The caller store's file layout, VISITLOG.DAT: a 12-byte StoreHeader, then
+// 77-byte CallerRecords, record k at offset 12 + 77k. Numbers are
+// little-endian two's complement; texts are code page 437, blank-padded to
+// their width, with no terminator and no length byte. This is the one place
+// that encodes and decodes them.
+//
+//   header   0 Version "3.30" (4)  4 DayKey (i32)  8 RecordCount (i32)
+//   record   0 Node (i16)  2 LogonTime (i16, hhmm)  4 LogoffTime (i16, hhmm)
+//            6 UserName (25)  31 From (30)  61 UserTag (10)  71 Speed (i16)
+//           73 EcFlag (1)  74 CarrierFlag (1: 255 dropped)  75 CallCount (i16)
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace visitlog {
+
+inline constexpr size_t kStoreHeaderSize = 12;
+inline constexpr size_t kCallerRecordSize = 77;
+inline constexpr char kStoreVersion[] = "3.30";
+inline constexpr uint8_t kCarrierDropped = 255;
+
+inline constexpr size_t kUserNameWidth = 25;
+inline constexpr size_t kFromWidth = 30;
+inline constexpr size_t kUserTagWidth = 10;
+
+struct StoreHeader {
+  std::string Version;  // 4 characters
+  int32_t DayKey = 0;
+  int32_t RecordCount = 0;
+};
+
+struct CallerRecord {
+  int16_t Node = 0;
+  int16_t LogonTime = 0;   // hhmm
+  int16_t LogoffTime = 0;  // hhmm
+  std::string UserName;    // 25 characters once encoded
+  std::string From;        // 30
+  std::string UserTag;     // 10
+  int16_t Speed = 0;       // 0 is a local log-on
+  char EcFlag = ' ';
+  uint8_t CarrierFlag = 0;
+  int16_t CallCount = 0;
+};
+
+using HeaderBytes = std::array<uint8_t, kStoreHeaderSize>;
+using RecordBytes = std::array<uint8_t, kCallerRecordSize>;
+
+// The file offset of record k, counting from 0.
+inline int64_t CallerRecordOffset(int64_t k) {
+  return static_cast<int64_t>(kStoreHeaderSize) + static_cast<int64_t>(kCallerRecordSize) * k;
+}
+
+HeaderBytes EncodeStoreHeader(const StoreHeader& header);
+StoreHeader DecodeStoreHeader(const HeaderBytes& bytes);
+// Texts are cut or blank-padded to their widths.
+RecordBytes EncodeCallerRecord(const CallerRecord& record);
+// Texts come back at their full widths, blanks included.
+CallerRecord DecodeCallerRecord(const RecordBytes& bytes);
+
+// Little-endian fixed-width integers.
+void EncodeFixed16(uint8_t* out, int16_t value);
+void EncodeFixed32(uint8_t* out, int32_t value);
+int16_t DecodeFixed16(const uint8_t* in);
+int32_t DecodeFixed32(const uint8_t* in);
+
+}  // namespace visitlog

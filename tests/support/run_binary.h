@@ -1,0 +1,36 @@
+// Runs the real visitlog binary (or another program) as a child process in a
+// given directory, with a given environment, and collects what it printed.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace visitlog::testing {
+
+struct RunResult {
+  int ExitStatus = -1;  // -1 when killed by a signal
+  int Signal = 0;
+  std::string Out;
+  std::string Err;
+  double Seconds = 0;
+};
+
+struct RunSpec {
+  std::vector<std::string> Arguments;  // without the program name
+  std::string Directory = ".";
+  // Added to (or replacing in) the test's own environment; an empty optional unsets.
+  std::map<std::string, std::optional<std::string>> Environment;
+  // When set, the run goes through faketime with this FAKETIME value
+  // ("@2026-12-22 14:34:00 x50" fixes the start and speeds the clock 50 times).
+  std::string FakeTime;
+  std::string Program;  // empty: the visitlog binary under test
+};
+
+RunResult RunVisitlog(const RunSpec& spec);
+
+// The faketime command when installed; empty otherwise.
+std::string FaketimePath();
+
+}  // namespace visitlog::testing
