@@ -7,10 +7,10 @@
 namespace visitlog {
 
 LocalDateTime LocalNow() {
-  timespec now {};
+  timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   time_t seconds = now.tv_sec;
-  tm local {};
+  tm local{};
   localtime_r(&seconds, &local);
   LocalDateTime result;
   result.Year = local.tm_year + 1900;
@@ -24,14 +24,14 @@ LocalDateTime LocalNow() {
 }
 
 double MonotonicSeconds() {
-  timespec now {};
+  timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 void SleepSeconds(double seconds) {
   if (seconds <= 0) return;
-  timespec wait {};
+  timespec wait{};
   wait.tv_sec = static_cast<time_t>(seconds);
   wait.tv_nsec = static_cast<long>((seconds - static_cast<double>(wait.tv_sec)) * 1e9);
   while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {

@@ -48,7 +48,9 @@ std::string ColourSequence(int foreground, int background) {
   return seq + "m";
 }
 
-void Emit(std::string_view bytes) { State().Pending.append(bytes); }
+void Emit(std::string_view bytes) {
+  State().Pending.append(bytes);
+}
 
 void EmitColours() {
   ConsoleState& s = State();
@@ -114,8 +116,12 @@ void ConsoleMoveTo(int row, int column) {
   }
 }
 
-int ConsoleCursorRow() { return State().Row; }
-int ConsoleCursorColumn() { return State().Column; }
+int ConsoleCursorRow() {
+  return State().Row;
+}
+int ConsoleCursorColumn() {
+  return State().Column;
+}
 
 void ConsoleShowCursor(bool visible) {
   ConsoleState& s = State();
@@ -165,8 +171,12 @@ void ConsoleFinish() {
   }
 }
 
-bool ConsoleIsTerminal() { return State().Terminal; }
-bool ConsoleInScreenMode() { return State().ScreenMode; }
+bool ConsoleIsTerminal() {
+  return State().Terminal;
+}
+bool ConsoleInScreenMode() {
+  return State().ScreenMode;
+}
 
 const ScreenCell& ConsoleCell(int row, int column) {
   return State().Cells[static_cast<size_t>(row - 1)][static_cast<size_t>(column - 1)];

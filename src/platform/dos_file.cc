@@ -22,7 +22,9 @@ std::vector<DosFile*>& OpenFiles() {
   return files;
 }
 
-int LastFailure() { return FailureFromErrno(errno); }
+int LastFailure() {
+  return FailureFromErrno(errno);
+}
 
 // Takes the share lock for `mode` on fd, without waiting.
 int TakeShareLock(int fd, ShareMode mode) {
@@ -54,7 +56,9 @@ int OpenFlags(ShareMode mode) {
 
 }  // namespace
 
-DosFile::~DosFile() { CloseDosFile(this); }
+DosFile::~DosFile() {
+  CloseDosFile(this);
+}
 
 int OpenDosFile(std::string_view dosPath, ShareMode mode, DosFile* file) {
   CloseDosFile(file);

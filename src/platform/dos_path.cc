@@ -15,7 +15,9 @@ namespace visitlog {
 
 namespace {
 
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char AsciiUpper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -106,7 +108,7 @@ int ResolveDosPath(std::string_view dosPath, std::string* hostPath) {
       continue;
     }
     if (component == "." || component == "..") {
-      base = Join(base.empty() ? "." : base, component);
+      base = Join(base, component);
       continue;
     }
     std::string exact = Join(base, component);

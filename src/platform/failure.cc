@@ -13,11 +13,11 @@ struct ErrnoFailure {
 
 // The one table from host errors to failure numbers.
 constexpr ErrnoFailure kErrnoTable[] = {
-    {ENOENT, kFileNotFound},     {ENOTDIR, kPathNotFound},     {EACCES, kPermissionDenied},
-    {EPERM, kPermissionDenied},  {EROFS, kPermissionDenied},   {EAGAIN, kPermissionDenied},
-    {EBUSY, kPermissionDenied},  {ETXTBSY, kPermissionDenied}, {ENOSPC, kDiskFull},
-    {EFBIG, kDiskFull},          {EDQUOT, kDiskFull},          {EIO, kIoError},
-    {EMFILE, kTooManyFiles},     {ENFILE, kTooManyFiles},      {EISDIR, kPathFileAccess},
+    {ENOENT, kFileNotFound},      {ENOTDIR, kPathNotFound},     {EACCES, kPermissionDenied},
+    {EPERM, kPermissionDenied},   {EROFS, kPermissionDenied},   {EAGAIN, kPermissionDenied},
+    {EBUSY, kPermissionDenied},   {ETXTBSY, kPermissionDenied}, {ENOSPC, kDiskFull},
+    {EFBIG, kDiskFull},           {EDQUOT, kDiskFull},          {EIO, kIoError},
+    {EMFILE, kTooManyFiles},      {ENFILE, kTooManyFiles},      {EISDIR, kPathFileAccess},
     {ENAMETOOLONG, kBadFileName}, {ELOOP, kPathNotFound},
 };
 

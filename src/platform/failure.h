@@ -6,17 +6,17 @@
 namespace visitlog {
 
 inline constexpr int kNoFailure = 0;
-inline constexpr int kDiskFull = 61;         // disk full, file too large
-inline constexpr int kInputPastEnd = 62;     // reading past the end of a file
-inline constexpr int kFileNotFound = 53;     // file missing in an existing directory
-inline constexpr int kIoError = 57;          // device I/O error
-inline constexpr int kTooManyFiles = 67;     // too many open files
-inline constexpr int kPermissionDenied = 70; // denied, read-only, or held by another node
-inline constexpr int kPathFileAccess = 75;   // a directory where a file is expected
-inline constexpr int kPathNotFound = 76;     // a missing or non-directory path component
-inline constexpr int kBadRecordNumber = 63;  // a position before the start of a file
-inline constexpr int kBadFileName = 64;      // a name the host cannot hold
-inline constexpr int kInternalError = 51;    // anything else
+inline constexpr int kDiskFull = 61;          // disk full, file too large
+inline constexpr int kInputPastEnd = 62;      // reading past the end of a file
+inline constexpr int kFileNotFound = 53;      // file missing in an existing directory
+inline constexpr int kIoError = 57;           // device I/O error
+inline constexpr int kTooManyFiles = 67;      // too many open files
+inline constexpr int kPermissionDenied = 70;  // denied, read-only, or held by another node
+inline constexpr int kPathFileAccess = 75;    // a directory where a file is expected
+inline constexpr int kPathNotFound = 76;      // a missing or non-directory path component
+inline constexpr int kBadRecordNumber = 63;   // a position before the start of a file
+inline constexpr int kBadFileName = 64;       // a name the host cannot hold
+inline constexpr int kInternalError = 51;     // anything else
 
 // Maps an errno value to a failure number (table in failure.cc).
 int FailureFromErrno(int errorNumber);

@@ -16,9 +16,13 @@ void ArmTimer(TimerHandler handler) {
   nextDue = MonotonicSeconds() + 1.0;
 }
 
-void DisarmTimer() { armedHandler = nullptr; }
+void DisarmTimer() {
+  armedHandler = nullptr;
+}
 
-bool TimerArmed() { return armedHandler != nullptr; }
+bool TimerArmed() {
+  return armedHandler != nullptr;
+}
 
 void ServeTimerEvents() {
   if (armedHandler == nullptr) return;

@@ -34,10 +34,10 @@ struct SwitchRow {
 };
 
 constexpr SwitchRow kSwitchTable[] = {
-    {'B', &RunOptions::UseBulletinDir, 2},     {'D', &RunOptions::UseDisplayDir, 3},
-    {'K', &RunOptions::DeleteDropFile, 14},    {'L', &RunOptions::IncludeLocal, 4},
+    {'B', &RunOptions::UseBulletinDir, 2},      {'D', &RunOptions::UseDisplayDir, 3},
+    {'K', &RunOptions::DeleteDropFile, 14},     {'L', &RunOptions::IncludeLocal, 4},
     {'P', &RunOptions::PostDroppedCarrier, 15}, {'Q', &RunOptions::Quiet, 13},
-    {'R', &RunOptions::RestrictToNode, 5},     {'S', &RunOptions::IncludeSysop, 6},
+    {'R', &RunOptions::RestrictToNode, 5},      {'S', &RunOptions::IncludeSysop, 6},
 };
 
 constexpr int kConferenceRepeatError = 7;
@@ -48,8 +48,12 @@ constexpr int kBadNameError = 11;
 constexpr int kConferenceTooHighError = 12;
 constexpr int kHighestAllowedConference = 1000;
 
-bool IsSwitchMark(char c) { return c == '/' || c == '-'; }
-bool IsSeparator(char c) { return c == ' ' || c == '\t'; }
+bool IsSwitchMark(char c) {
+  return c == '/' || c == '-';
+}
+bool IsSeparator(char c) {
+  return c == ' ' || c == '\t';
+}
 
 bool EndsWith(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
@@ -167,7 +171,8 @@ const std::vector<std::string>& HelpLines() {
       "           defaults to conference 0 (zero)",
       "-k         [K]ill DOOR.SYS after processing (use with caution).",
       "-l         [L]ocal logons are included in the display.",
-      "-p         [P]ost \xae" "DROPPED CARRIER\xaf in <from> field of Users dropping carrier",
+      "-p         [P]ost \xae"
+      "DROPPED CARRIER\xaf in <from> field of Users dropping carrier",
       "-q         [Q]uiet mode, only a propeller to indicate activity.",
       "-r         [R]estrict the list to callers of the current Node-ID.",
       "-s         [S]YSOP's name is included in the display.",

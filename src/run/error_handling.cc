@@ -21,9 +21,9 @@ constexpr double kRepeatPause = 0.0015;
 
 struct HandlerRow {
   Handler Which;
-  bool Retries;         // raises the shared counter; repeats 70 below the limit
-  Outcome OnNotFound;   // failures 53 and 76
-  Outcome OnOther;      // every other failure (and 70 that is not repeated)
+  bool Retries;        // raises the shared counter; repeats 70 below the limit
+  Outcome OnNotFound;  // failures 53 and 76
+  Outcome OnOther;     // every other failure (and 70 that is not repeated)
 };
 
 constexpr HandlerRow kHandlerTable[] = {
@@ -36,11 +36,9 @@ constexpr HandlerRow kHandlerTable[] = {
     {Handler::DropFileRead, false, Outcome::ErrorLineReport, Outcome::ErrorLineReport},
     {Handler::ActivityLogOpen, false, Outcome::ChangePath, Outcome::ErrorLineReport},
     {Handler::ActivityLogRead, false, Outcome::ErrorLineReport, Outcome::ErrorLineReport},
-    {Handler::ConfigurationOpen, false, Outcome::CannotAccessReport,
-     Outcome::CannotAccessReport},
+    {Handler::ConfigurationOpen, false, Outcome::CannotAccessReport, Outcome::CannotAccessReport},
     {Handler::ConfigurationRead, false, Outcome::ErrorLineReport, Outcome::ErrorLineReport},
-    {Handler::ConferenceFileOpen, false, Outcome::CannotAccessReport,
-     Outcome::CannotAccessReport},
+    {Handler::ConferenceFileOpen, false, Outcome::CannotAccessReport, Outcome::CannotAccessReport},
     {Handler::ConferenceFileRead, false, Outcome::ErrorLineReport, Outcome::ErrorLineReport},
     {Handler::DisplayFile, true, Outcome::ErrorLineReport, Outcome::ErrorLineReport},
     {Handler::UserFile, true, Outcome::ErrorLineReport, Outcome::ErrorLineReport},
@@ -54,7 +52,9 @@ const HandlerRow& RowOf(Handler handler) {
   return kHandlerTable[0];
 }
 
-bool Retries(Handler handler) { return RowOf(handler).Retries; }
+bool Retries(Handler handler) {
+  return RowOf(handler).Retries;
+}
 
 }  // namespace
 
@@ -83,10 +83,16 @@ Outcome HandleFailure(Handler handler, int failure, int location, std::string_vi
   return Outcome::ChangePath;
 }
 
-void ResetRetryCounter() { retryCounter = 0; }
-int RetryCounter() { return retryCounter; }
+void ResetRetryCounter() {
+  retryCounter = 0;
+}
+int RetryCounter() {
+  return retryCounter;
+}
 
-void EndTheRun() { throw RunEnded{}; }
+void EndTheRun() {
+  throw RunEnded{};
+}
 
 void ReportCannotAccess(std::string_view reportedName) {
   CloseAllFiles();
@@ -99,16 +105,19 @@ void ReportCannotAccess(std::string_view reportedName) {
   EndTheRun();
 }
 
+std::string ErrorLineText(int location, int failure, std::string_view reportedName) {
+  // Number text here is the sign place, the digits and one trailing blank.
+  return ">> Line" + NumberInText(location) + " , error" + NumberInText(failure) +
+         " on accessing " + std::string(reportedName) + " <<";
+}
+
 void ReportErrorLine(int location, int failure, std::string_view reportedName) {
   CloseAllFiles();
   DisarmTimer();
   ConsoleSetColours(31, 0);
   ConsoleClearScreen();
   ConsoleLineEnd();
-  // Number text here is the sign place, the digits and one trailing blank.
-  std::string line = ">> Line" + NumberInText(location) + " , error" + NumberInText(failure) +
-                     " on accessing " + std::string(reportedName) + " <<";
-  ConsoleWrite(line);
+  ConsoleWrite(ErrorLineText(location, failure, reportedName));
   ConsoleLineEnd();
   ConsoleSetColours(7, 0);
   ConsoleFlush();

@@ -8,6 +8,7 @@
 // before any report is printed.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace visitlog {
@@ -57,6 +58,8 @@ struct RunEnded {};
 
 [[noreturn]] void EndTheRun();
 [[noreturn]] void ReportCannotAccess(std::string_view reportedName);
+// The error-line report's text: ">> Line 10130 , error 70 on accessing X.BBS <<".
+std::string ErrorLineText(int location, int failure, std::string_view reportedName);
 [[noreturn]] void ReportErrorLine(int location, int failure, std::string_view reportedName);
 // A failure of an operation no handler guards: one plain line, and the run ends.
 [[noreturn]] void ReportUnguardedFailure(std::string_view operation, int failure,

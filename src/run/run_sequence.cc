@@ -83,8 +83,7 @@ void RunSteps(std::string_view commandLine) {
   DisplayFile display;
   WriteDisplayHeader(options, config, date, &store, &display);
   ServeTimerEvents();
-  ListingTotals totals =
-      ListCallers(store.RunCount, options, config, exclusions, &store, &display);
+  ListingTotals totals = ListCallers(store.RunCount, options, config, exclusions, &store, &display);
   ConsoleFlush();
   ServeTimerEvents();
   WriteStatistics(totals, options, LocalNow(), names, &store, &display);

@@ -7,7 +7,9 @@ namespace visitlog {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 int HexValue(char c) {
   if (IsDigit(c)) return c - '0';
@@ -47,8 +49,8 @@ double DecimalNumber(std::string_view text, size_t pos) {
     }
   }
   if (!digits) return 0;
-  if (pos < text.size() && (text[pos] == 'E' || text[pos] == 'e' || text[pos] == 'D' ||
-                            text[pos] == 'd')) {
+  if (pos < text.size() &&
+      (text[pos] == 'E' || text[pos] == 'e' || text[pos] == 'D' || text[pos] == 'd')) {
     size_t p = pos + 1;
     int expSign = 1;
     if (p < text.size() && (text[p] == '+' || text[p] == '-')) {
@@ -96,8 +98,12 @@ double NumberFromText(std::string_view text) {
   return std::isfinite(value) ? value : 0;
 }
 
-int16_t RoundToInt16(double value) { return RoundHalfEven<int16_t>(value); }
-int32_t RoundToInt32(double value) { return RoundHalfEven<int32_t>(value); }
+int16_t RoundToInt16(double value) {
+  return RoundHalfEven<int16_t>(value);
+}
+int32_t RoundToInt32(double value) {
+  return RoundHalfEven<int32_t>(value);
+}
 
 std::string UpperCase(std::string_view text) {
   std::string out(text);

@@ -110,7 +110,8 @@ TEST(CommandLineTest, HelpRequestIsEmptyOrQuestionMarkOnly) {
 TEST(CommandLineTest, NameCharacterSet) {
   std::string allowed;
   for (int code = 0; code < 256; ++code) {
-    if (IsNameCharacter(static_cast<unsigned char>(code))) allowed.push_back(static_cast<char>(code));
+    if (IsNameCharacter(static_cast<unsigned char>(code)))
+      allowed.push_back(static_cast<char>(code));
   }
   EXPECT_EQ(allowed, "!#$%&'()-0123456789@ABCDEFGHIJKLMNOPQRSTUVWXYZ{}~");
 }
@@ -137,7 +138,8 @@ TEST(CommandLineTest, HelpLinesExplainFromColumnTwelve) {
   const auto& lines = HelpLines();
   ASSERT_EQ(lines.size(), 19u);
   EXPECT_EQ(lines[14],
-            "-p         [P]ost \xae" "DROPPED CARRIER\xaf in <from> field of Users dropping carrier");
+            "-p         [P]ost \xae"
+            "DROPPED CARRIER\xaf in <from> field of Users dropping carrier");
   for (const std::string& line : lines) {
     if (line.size() > 2 && (line[0] == '-' || line[0] == '/')) {
       EXPECT_EQ(line.find_first_not_of(' ', line.find(' ')), 11u) << line;

@@ -10,8 +10,8 @@ namespace visitlog::tools {
 
 TempTree::TempTree(std::string_view prefix) {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base ? base : "/tmp") + "/" +
-                        std::string(prefix) + ".XXXXXX";
+  std::string pattern =
+      std::string(base != nullptr && *base ? base : "/tmp") + "/" + std::string(prefix) + ".XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   if (mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -26,7 +26,9 @@ std::string TempTree::Join(std::string_view relative) const {
   return path_ + "/" + std::string(relative);
 }
 
-void MakeDirectories(const std::string& path) { std::filesystem::create_directories(path); }
+void MakeDirectories(const std::string& path) {
+  std::filesystem::create_directories(path);
+}
 
 void WriteFileBytes(const std::string& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -42,7 +44,9 @@ std::string ReadFileBytes(const std::string& path) {
   return content.str();
 }
 
-bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
+bool FileExists(const std::string& path) {
+  return std::filesystem::exists(path);
+}
 
 void RemoveTree(const std::string& path) {
   std::error_code ignored;

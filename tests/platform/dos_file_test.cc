@@ -1,0 +1,206 @@
+#include "platform/dos_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/failure.h"
+#include "temp_tree.h"
+
+namespace visitlog {
+namespace {
+
+using tools::ReadFileBytes;
+using tools::TempTree;
+using tools::WriteFileBytes;
+
+// A child process that opens `path` in `mode`, reports the result, and
+// keeps the handle until told to close it.
+class HoldingChild {
+ public:
+  HoldingChild(const std::string& path, ShareMode mode) {
+    int toChild[2];
+    int toParent[2];
+    EXPECT_EQ(pipe(toChild), 0);
+    EXPECT_EQ(pipe(toParent), 0);
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(toChild[1]);
+      close(toParent[0]);
+      DosFile file;
+      char result = static_cast<char>(OpenDosFile(path, mode, &file));
+      (void)!write(toParent[1], &result, 1);
+      char go = 0;
+      (void)!read(toChild[0], &go, 1);
+      CloseDosFile(&file);
+      _exit(0);
+    }
+    close(toChild[0]);
+    close(toParent[1]);
+    release_ = toChild[1];
+    char result = 0;
+    EXPECT_EQ(read(toParent[0], &result, 1), 1);
+    close(toParent[0]);
+    openResult_ = result;
+  }
+  ~HoldingChild() { Release(); }
+
+  int OpenResult() const { return openResult_; }
+  void Release() {
+    if (pid_ <= 0) return;
+    char go = 1;
+    (void)!write(release_, &go, 1);
+    close(release_);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+  int openResult_ = -1;
+};
+
+int TryOpen(const std::string& path, ShareMode mode) {
+  DosFile file;
+  return OpenDosFile(path, mode, &file);
+}
+
+TEST(DosFileTest, ShareModesBlockAcrossProcessesAsTheStoreNeeds) {
+  TempTree tree;
+  std::string store = tree.Join("VISITLOG.DAT");
+  WriteFileBytes(store, "3.30 header and records");
+
+  {
+    HoldingChild update(store, ShareMode::ReadWriteDenyWrite);
+    ASSERT_EQ(update.OpenResult(), kNoFailure);
+    EXPECT_EQ(TryOpen(store, ShareMode::ReadDenyWrite), kPermissionDenied);       // wait test
+    EXPECT_EQ(TryOpen(store, ShareMode::ReadWriteDenyWrite), kPermissionDenied);  // second update
+    EXPECT_EQ(TryOpen(store, ShareMode::ReadDenyNone), kNoFailure);               // display
+    EXPECT_EQ(TryOpen(store, ShareMode::CreateDenyWrite), kPermissionDenied);
+    // A refused create must not have emptied the file another node holds.
+    EXPECT_EQ(ReadFileBytes(store), "3.30 header and records");
+    update.Release();
+    EXPECT_EQ(TryOpen(store, ShareMode::ReadDenyWrite), kNoFailure);
+  }
+  {
+    HoldingChild waitTest(store, ShareMode::ReadDenyWrite);
+    ASSERT_EQ(waitTest.OpenResult(), kNoFailure);
+    EXPECT_EQ(TryOpen(store, ShareMode::ReadDenyWrite), kNoFailure);
+    EXPECT_EQ(TryOpen(store, ShareMode::ReadWriteDenyWrite), kPermissionDenied);
+  }
+  {
+    HoldingChild display(store, ShareMode::ReadDenyNone);
+    ASSERT_EQ(display.OpenResult(), kNoFailure);
+    EXPECT_EQ(TryOpen(store, ShareMode::ReadWriteDenyWrite), kNoFailure);
+  }
+}
+
+TEST(DosFileTest, ClosingAnotherHandleOfTheFileKeepsTheLock) {
+  TempTree tree;
+  std::string store = tree.Join("VISITLOG.DAT");
+  WriteFileBytes(store, "x");
+  DosFile update;
+  ASSERT_EQ(OpenDosFile(store, ShareMode::ReadWriteDenyWrite, &update), kNoFailure);
+  {
+    DosFile display;
+    ASSERT_EQ(OpenDosFile(store, ShareMode::ReadDenyNone, &display), kNoFailure);
+  }  // closed here; a classic POSIX lock would be dropped now
+  HoldingChild other(store, ShareMode::ReadDenyWrite);
+  EXPECT_EQ(other.OpenResult(), kPermissionDenied);
+}
+
+TEST(DosFileTest, CreateEmptiesAndReadWriteCreates) {
+  TempTree tree;
+  std::string path = tree.Join("LIST.BBS");
+  WriteFileBytes(path, "old contents");
+  DosFile file;
+  ASSERT_EQ(OpenDosFile(path, ShareMode::CreateDenyWrite, &file), kNoFailure);
+  int64_t length = -1;
+  ASSERT_EQ(FileLength(file, &length), kNoFailure);
+  EXPECT_EQ(length, 0);
+  const uint8_t bytes[] = {'a', 'b'};
+  ASSERT_EQ(WriteAt(file, 3, bytes), kNoFailure);
+  CloseDosFile(&file);
+  EXPECT_EQ(ReadFileBytes(path), std::string("\0\0\0ab", 5));
+
+  std::string fresh = tree.Join("NEW.DAT");
+  ASSERT_EQ(OpenDosFile(fresh, ShareMode::ReadWriteDenyWrite, &file), kNoFailure);
+  uint8_t header[12];
+  size_t got = 99;
+  ASSERT_EQ(ReadAt(file, 0, header, &got), kNoFailure);
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(ReadExactAt(file, 0, header), kInputPastEnd);
+}
+
+TEST(DosFileTest, FailureNumbersOfMissingThings) {
+  TempTree tree;
+  WriteFileBytes(tree.Join("FILE"), "x");
+  tools::MakeDirectories(tree.Join("DIR"));
+  DosFile file;
+  EXPECT_EQ(OpenDosFile(tree.Join("NONE.DAT"), ShareMode::ReadDenyNone, &file), kFileNotFound);
+  EXPECT_EQ(OpenDosFile(tree.Join("NODIR/NONE.DAT"), ShareMode::ReadDenyNone, &file),
+            kPathNotFound);
+  EXPECT_EQ(OpenDosFile(tree.Join("FILE/NONE.DAT"), ShareMode::ReadDenyNone, &file), kPathNotFound);
+  EXPECT_EQ(OpenDosFile(tree.Join("DIR"), ShareMode::ReadDenyNone, &file), kPathFileAccess);
+  EXPECT_EQ(OpenDosFile(tree.Join("NODIR/NEW.BBS"), ShareMode::CreateDenyWrite, &file),
+            kPathNotFound);
+  EXPECT_EQ(DeleteDosFile(tree.Join("NONE.DAT")), kFileNotFound);
+  EXPECT_EQ(FailureFromErrno(ENOSPC), kDiskFull);
+  EXPECT_EQ(FailureFromErrno(EROFS), kPermissionDenied);
+  EXPECT_EQ(FailureFromErrno(EIO), kIoError);
+  EXPECT_EQ(FailureFromErrno(EMFILE), kTooManyFiles);
+}
+
+TEST(DosFileTest, TextLinesEndAtAnyLineEndAndAtCtrlZ) {
+  struct Case {
+    std::string Bytes;
+    std::vector<std::string> Lines;
+  };
+  const Case cases[] = {
+      {"one\r\ntwo\r\n", {"one", "two"}},
+      {"one\ntwo", {"one", "two"}},
+      {"one\rtwo\r\n\r\nfour", {"one", "two", "", "four"}},
+      {"one\r\ntwo\r\n\x1a"
+       "garbage\r\n",
+       {"one", "two"}},
+      {"\x1a", {}},
+      {"", {}},
+      {"\r\n", {""}},
+  };
+  TempTree tree;
+  for (const Case& c : cases) {
+    std::string path = tree.Join("TEXT");
+    WriteFileBytes(path, c.Bytes);
+    DosFile file;
+    ASSERT_EQ(OpenDosFile(path, ShareMode::ReadDenyNone, &file), kNoFailure);
+    std::vector<std::string> lines;
+    while (!AtTextEnd(file)) {
+      std::string line;
+      ASSERT_EQ(ReadTextLine(file, &line), kNoFailure);
+      lines.push_back(line);
+    }
+    EXPECT_EQ(lines, c.Lines) << testing::PrintToString(c.Bytes);
+    std::string line;
+    EXPECT_EQ(ReadTextLine(file, &line), kInputPastEnd);
+  }
+}
+
+TEST(DosFileTest, CloseAllFilesClosesEveryOpenHandle) {
+  TempTree tree;
+  WriteFileBytes(tree.Join("A"), "a");
+  DosFile a;
+  DosFile b;
+  ASSERT_EQ(OpenDosFile(tree.Join("A"), ShareMode::ReadWriteDenyWrite, &a), kNoFailure);
+  ASSERT_EQ(OpenDosFile(tree.Join("B"), ShareMode::CreateDenyWrite, &b), kNoFailure);
+  CloseAllFiles();
+  EXPECT_FALSE(a.IsOpen());
+  EXPECT_FALSE(b.IsOpen());
+  EXPECT_EQ(TryOpen(tree.Join("A"), ShareMode::ReadWriteDenyWrite), kNoFailure);
+}
+
+}  // namespace
+}  // namespace visitlog

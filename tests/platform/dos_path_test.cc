@@ -1,0 +1,76 @@
+#include "platform/dos_path.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/failure.h"
+#include "temp_tree.h"
+
+namespace visitlog {
+namespace {
+
+using tools::MakeDirectories;
+using tools::TempTree;
+using tools::WriteFileBytes;
+
+// Runs the test body with the current directory inside the tree.
+class DosPathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char* cwd = getcwd(nullptr, 0);
+    saved_ = cwd;
+    std::free(cwd);
+    MakeDirectories(tree_.Join("Wc/Nodes/Node1"));
+    MakeDirectories(tree_.Join("Wc/data"));
+    WriteFileBytes(tree_.Join("Wc/MakeWild.Dat"), "x");
+    WriteFileBytes(tree_.Join("Wc/data/AllUsers.dat"), "x");
+    ASSERT_EQ(chdir(tree_.Join("Wc/Nodes/Node1").c_str()), 0);
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir(saved_.c_str()), 0);
+    unsetenv("VISITLOG_DRIVE_C");
+  }
+  TempTree tree_;
+  std::string saved_;
+};
+
+TEST_F(DosPathTest, HomePrefixAndMixedCase) {
+  std::string host;
+  ASSERT_EQ(ResolveDosPath(".\\..\\..\\MAKEWILD.DAT", &host), kNoFailure);
+  EXPECT_EQ(host, "./../../MakeWild.Dat");
+  ASSERT_EQ(ResolveDosPath(".\\..\\..\\DATA\\ALLUSERS.DAT", &host), kNoFailure);
+  EXPECT_EQ(host, "./../../data/AllUsers.dat");
+  ASSERT_EQ(ResolveDosPath("./../../Data/allusers.DAT", &host), kNoFailure);
+  EXPECT_EQ(host, "./../../data/AllUsers.dat");
+}
+
+TEST_F(DosPathTest, NewFileKeepsItsNameAsWritten) {
+  std::string host;
+  ASSERT_EQ(ResolveDosPath(".\\..\\..\\DATA\\VISITLOG.DAT", &host), kNoFailure);
+  EXPECT_EQ(host, "./../../data/VISITLOG.DAT");
+  ASSERT_EQ(ResolveDosPath("TODAY.BBS", &host), kNoFailure);
+  EXPECT_EQ(host, "TODAY.BBS");
+}
+
+TEST_F(DosPathTest, MissingDirectoryIsPathNotFound) {
+  std::string host;
+  EXPECT_EQ(ResolveDosPath(".\\..\\..\\NOWHERE\\X.DAT", &host), kPathNotFound);
+  EXPECT_EQ(ResolveDosPath(".\\..\\..\\MAKEWILD.DAT\\X.DAT", &host), kPathNotFound);
+}
+
+TEST_F(DosPathTest, DriveLettersMapThroughTheEnvironment) {
+  std::string host;
+  EXPECT_EQ(ResolveDosPath("C:\\WC\\MAKEWILD.DAT", &host), kPathNotFound);
+  setenv("VISITLOG_DRIVE_C", tree_.Path().c_str(), 1);
+  ASSERT_EQ(ResolveDosPath("c:\\wc\\makewild.dat", &host), kNoFailure);
+  EXPECT_EQ(host, tree_.Join("Wc/MakeWild.Dat"));
+  ASSERT_EQ(ResolveDosPath("C:\\WC\\DATA\\", &host), kNoFailure);
+  EXPECT_EQ(host, tree_.Join("Wc/data/"));
+  EXPECT_EQ(DriveSettingName('d'), "VISITLOG_DRIVE_D");
+}
+
+}  // namespace
+}  // namespace visitlog
