@@ -1,10 +1,60 @@
 #include "board/calendar.h"
 
+#include <string>
+#include <string_view>
+
 namespace visitlog {
 
-// Placeholder until the calendar lands.
-bool IsLeapYear(int) { return false; }
-int WeekdayIndex(int, int, int) { return 0; }
-CalendarDate BuildCalendarDate(int, int, int) { return CalendarDate{}; }
+namespace {
+
+// The name is the stem followed by "day".
+constexpr std::string_view kWeekdayStems[7] = {"Sun",   "Mon", "Tues", "Wednes",
+                                               "Thurs", "Fri", "Satur"};
+
+struct MonthRow {
+  std::string_view Name;
+  int Days;  // in a common year
+};
+
+constexpr MonthRow kMonths[12] = {
+    {"January", 31},   {"February", 28}, {"March", 31},    {"April", 30},
+    {"May", 31},       {"June", 30},     {"July", 31},     {"August", 31},
+    {"September", 30}, {"October", 31},  {"November", 30}, {"December", 31},
+};
+
+// Sunday, 1 January 1899 is day 0 of the count.
+constexpr int kCountStartYear = 1899;
+
+int MonthIndex(int month) {
+  return month >= 1 && month <= 12 ? month - 1 : 0;
+}
+
+}  // namespace
+
+bool IsLeapYear(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int WeekdayIndex(int year, int month, int day) {
+  // Each whole year counts only by its excess over 52 weeks.
+  int s = 0;
+  for (int y = kCountStartYear; y < year; ++y) s += IsLeapYear(y) ? 2 : 1;
+  for (int m = 1; m < month && m <= 12; ++m) s += kMonths[m - 1].Days;
+  if (month > 2 && IsLeapYear(year)) s += 1;
+  s += day - 1;
+  int index = s % 7;
+  return index < 0 ? index + 7 : index;
+}
+
+CalendarDate BuildCalendarDate(int year, int month, int day) {
+  CalendarDate date;
+  date.DayKey = (year % 100) * 10000 + month * 100 + day;
+  date.WeekdayName = std::string(kWeekdayStems[WeekdayIndex(year, month, day)]) + "day";
+  date.MonthName = std::string(kMonths[MonthIndex(month)].Name);
+  date.DayText = " " + std::to_string(day);
+  date.YearText = " " + std::to_string(year);
+  date.DateLine = date.WeekdayName + ", " + date.MonthName + date.DayText + "," + date.YearText;
+  return date;
+}
 
 }  // namespace visitlog

@@ -16,8 +16,9 @@ inline constexpr int64_t kTagOffset = 124;         // length-prefixed, capacity 
 inline constexpr size_t kTagCapacity = 10;
 }  // namespace allusers
 
-// The byte offset of record `recordNumber`, in the 32-bit arithmetic the
-// board's own programs use.
+// The byte offset of record `recordNumber`, computed in 64 bits, so any
+// HighestConference (also above 8191) and any record number give the true
+// offset; a negative result lies before the file.
 int64_t UserRecordStart(int32_t recordNumber, int16_t highestConference);
 
 // The UserTag of the record (0 to 10 characters, as stored). A record beyond
