@@ -1,0 +1,273 @@
+// bbsview: shows a Wildcat! display file (<name>.BBS) as a caller would see
+// it, in the terminal, as a web page or as an ANSI art file, and lists the
+// caller store VISITLOG.DAT as a table, CSV or JSON. See man/bbsview.1.
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bbs_render.h"
+#include "store_export.h"
+
+namespace {
+
+using visitlog::tools::BbsPiece;
+using visitlog::tools::BbsPieceKind;
+
+constexpr char kUsage[] =
+    "usage: bbsview [--term|--text|--html|--ansi] FILE.BBS [-o OUT]\n"
+    "       bbsview --store VISITLOG.DAT [--table|--csv|--json] [-o OUT]\n";
+
+enum class Form { Unset, Term, Text, Html, Ansi, Table, Csv, Json };
+
+struct Options {
+  Form form = Form::Unset;
+  bool store = false;
+  std::string input;
+  std::string output;
+};
+
+bool ReadWhole(const std::string& path, std::string* bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  if (in.bad()) return false;
+  *bytes = buffer.str();
+  return true;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
+bool EndsWith(const std::string& text, std::string_view tail) {
+  if (text.size() < tail.size()) return false;
+  for (size_t i = 0; i < tail.size(); ++i) {
+    char c = text[text.size() - tail.size() + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != tail[i]) return false;
+  }
+  return true;
+}
+
+// Colour on a terminal unless the user asked for none or it cannot show any.
+bool TerminalWantsColour() {
+  const char* noColour = std::getenv("NO_COLOR");
+  if (noColour != nullptr && *noColour != '\0') return false;
+  const char* term = std::getenv("TERM");
+  return term == nullptr || std::strcmp(term, "dumb") != 0;
+}
+
+int TerminalRows() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row >= 3) return size.ws_row;
+  return 25;
+}
+
+// Waits for one key; false when the reader wants to stop (q, Q, ESC, ^C) or
+// standard input has ended.
+bool WaitForKey() {
+  termios saved{};
+  bool raw = tcgetattr(STDIN_FILENO, &saved) == 0;
+  if (raw) {
+    termios keys = saved;
+    keys.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));
+    keys.c_cc[VMIN] = 1;
+    keys.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &keys);
+  }
+  char key = 0;
+  ssize_t got = read(STDIN_FILENO, &key, 1);
+  if (raw) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  return got == 1 && key != 'q' && key != 'Q' && key != 27 && key != 3;
+}
+
+// Page by page on a terminal: "@CLS@" clears it, "@PAUSE@" and every full
+// screen (unless "@NOPAUSE@" came) wait for a key.
+void ShowInteractive(const std::vector<BbsPiece>& pieces, bool colour) {
+  visitlog::tools::TerminalWriter writer(colour);
+  const int pageLines = TerminalRows() - 1;
+  int lines = 0;
+  bool pageStops = true;
+  auto prompt = [&](std::string_view text) {
+    std::string out = writer.FinishLine();
+    out += colour ? "\x1b[0;7m" + std::string(text) + "\x1b[0m" : std::string(text);
+    WriteAll(STDOUT_FILENO, out);
+    bool goOn = WaitForKey();
+    WriteAll(STDOUT_FILENO, "\r\x1b[K");
+    writer.ForgetEmitted();
+    lines = 0;
+    return goOn;
+  };
+  for (const BbsPiece& piece : pieces) {
+    switch (piece.Kind) {
+      case BbsPieceKind::ClearScreen:
+        WriteAll(STDOUT_FILENO, writer.FinishLine() + "\x1b[0m\x1b[2J\x1b[H");
+        writer.ForgetEmitted();
+        lines = 0;
+        break;
+      case BbsPieceKind::Pause:
+        if (!prompt(visitlog::tools::kPauseMarker)) return;
+        break;
+      case BbsPieceKind::NoPause:
+        pageStops = false;
+        break;
+      case BbsPieceKind::LineEnd:
+        WriteAll(STDOUT_FILENO, writer.Piece(piece));
+        if (pageStops && ++lines >= pageLines && !prompt("-- more --")) return;
+        break;
+      default:
+        WriteAll(STDOUT_FILENO, writer.Piece(piece));
+    }
+  }
+  WriteAll(STDOUT_FILENO, writer.FinishLine());
+}
+
+int ParseOptions(int argc, char** argv, Options* options) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    Form form = Form::Unset;
+    if (a == "-h" || a == "--help") {
+      std::cout << kUsage;
+      return 0;
+    } else if (a == "--term") {
+      form = Form::Term;
+    } else if (a == "--text") {
+      form = Form::Text;
+    } else if (a == "--html") {
+      form = Form::Html;
+    } else if (a == "--ansi") {
+      form = Form::Ansi;
+    } else if (a == "--table") {
+      form = Form::Table;
+    } else if (a == "--csv") {
+      form = Form::Csv;
+    } else if (a == "--json") {
+      form = Form::Json;
+    } else if (a == "--store") {
+      options->store = true;
+    } else if (a == "-o") {
+      if (i + 1 >= args.size()) {
+        std::cerr << "bbsview: -o needs a file name\n" << kUsage;
+        return 2;
+      }
+      options->output = args[++i];
+    } else if (a.size() > 1 && a[0] == '-') {
+      std::cerr << "bbsview: unknown option " << a << "\n" << kUsage;
+      return 2;
+    } else if (options->input.empty()) {
+      options->input = a;
+    } else {
+      std::cerr << "bbsview: one file at a time\n" << kUsage;
+      return 2;
+    }
+    if (form != Form::Unset) {
+      if (options->form != Form::Unset && options->form != form) {
+        std::cerr << "bbsview: choose one output form\n" << kUsage;
+        return 2;
+      }
+      options->form = form;
+    }
+  }
+  if (options->input.empty()) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  bool storeForm =
+      options->form == Form::Table || options->form == Form::Csv || options->form == Form::Json;
+  if (storeForm && !options->store) {
+    std::cerr << "bbsview: --table, --csv and --json list a store: add --store\n" << kUsage;
+    return 2;
+  }
+  if (options->store && options->form != Form::Unset && !storeForm) {
+    std::cerr << "bbsview: a store is listed with --table, --csv or --json\n" << kUsage;
+    return 2;
+  }
+  return -1;
+}
+
+std::string BaseName(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (int status = ParseOptions(argc, argv, &options); status >= 0) return status;
+
+  std::string bytes;
+  if (!ReadWhole(options.input, &bytes)) {
+    std::cerr << "bbsview: cannot read " << options.input << ": " << std::strerror(errno) << "\n";
+    return 1;
+  }
+
+  std::string out;
+  if (options.store) {
+    visitlog::tools::StoreListing listing = visitlog::tools::ReadStoreListing(bytes);
+    for (const std::string& note : listing.Notes) {
+      std::cerr << "bbsview: " << options.input << ": " << note << "\n";
+    }
+    if (options.form == Form::Csv) {
+      out = visitlog::tools::StoreCsv(listing);
+    } else if (options.form == Form::Json) {
+      out = visitlog::tools::StoreJson(listing);
+    } else {
+      out = visitlog::tools::StoreTable(listing);
+    }
+  } else {
+    std::vector<BbsPiece> pieces = visitlog::tools::ReadBbs(bytes);
+    Form form = options.form;
+    if (form == Form::Unset && !options.output.empty()) {
+      form = EndsWith(options.output, ".html") || EndsWith(options.output, ".htm") ? Form::Html
+             : EndsWith(options.output, ".ans")                                    ? Form::Ansi
+                                                                                   : Form::Text;
+    }
+    bool toTerminal = options.output.empty() && isatty(STDOUT_FILENO);
+    if (form == Form::Unset) form = toTerminal && TerminalWantsColour() ? Form::Term : Form::Text;
+    if ((form == Form::Term || form == Form::Text) && toTerminal && isatty(STDIN_FILENO)) {
+      ShowInteractive(pieces, form == Form::Term);
+      return 0;
+    }
+    if (form == Form::Html) {
+      out = visitlog::tools::RenderHtml(pieces, BaseName(options.input));
+    } else if (form == Form::Ansi) {
+      out = visitlog::tools::RenderAnsi(pieces);
+    } else {
+      out = visitlog::tools::RenderTerminal(pieces, form == Form::Term);
+    }
+  }
+
+  if (options.output.empty()) {
+    if (!WriteAll(STDOUT_FILENO, out)) {
+      std::cerr << "bbsview: cannot write the output: " << std::strerror(errno) << "\n";
+      return 1;
+    }
+    return 0;
+  }
+  std::ofstream file(options.output, std::ios::binary | std::ios::trunc);
+  file.write(out.data(), static_cast<std::streamsize>(out.size()));
+  file.close();
+  if (!file) {
+    std::cerr << "bbsview: cannot write " << options.output << "\n";
+    return 1;
+  }
+  return 0;
+}

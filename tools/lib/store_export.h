@@ -1,0 +1,42 @@
+// The caller store VISITLOG.DAT for sysops' own statistics: the records of
+// the day that its header counts, as a table, CSV or JSON, one row or object
+// per call, texts turned from code page 437 into UTF-8.
+//
+// Fields, by name: Node, LogonTime, LogoffTime (numbers hhmm, as stored),
+// UserName, From, UserTag (trailing blanks removed), Speed (0 is a local
+// log-on), EcFlag (one character), CarrierDropped (true when the carrier
+// byte is 255), CallCount.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/store_format.h"
+
+namespace visitlog::tools {
+
+struct StoreListing {
+  bool HasHeader = false;  // the file holds the whole 12-byte header
+  StoreHeader Header;
+  std::vector<CallerRecord> Records;  // those the header counts and the file holds
+  // What does not add up (truncated file, odd version, negative count), one
+  // sentence each, for standard error.
+  std::vector<std::string> Notes;
+};
+
+// Never fails: a short or odd file gives what is there and notes.
+StoreListing ReadStoreListing(std::string_view bytes);
+
+std::string StoreTable(const StoreListing& listing);
+// A header line, then one line per call; lines end in LF; fields holding a
+// comma, a quote, a line end or a blank at either end are quoted.
+std::string StoreCsv(const StoreListing& listing);
+// An array of objects, one per call, one per line.
+std::string StoreJson(const StoreListing& listing);
+
+// Helpers, exposed for tests.
+std::string CsvField(std::string_view utf8);
+std::string JsonString(std::string_view utf8);
+
+}  // namespace visitlog::tools
