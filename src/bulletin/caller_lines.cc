@@ -1,16 +1,238 @@
 #include "bulletin/caller_lines.h"
 
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "console/progress.h"
+#include "platform/timer.h"
+#include "run/text_rules.h"
+
 namespace visitlog {
 
-// Placeholder until the caller lines land.
-bool IsExcluded(const CallerRecord&, const ExclusionList&) { return false; }
-std::string NumberText(int16_t, int16_t) { return {}; }
-std::string CallerLine(const CallerRecord&, int16_t, bool) { return {}; }
-std::string_view SpeedColour(int16_t) { return "@03@"; }
-int16_t CallDuration(int16_t, int16_t) { return 0; }
-ListingTotals ListCallers(int32_t, const RunOptions&, const BbsConfig&, const ExclusionList&,
-                          CallerStore*, DisplayFile*) {
-  return ListingTotals{};
+namespace {
+
+// The longest call that is listed, in minutes.
+constexpr int kLongestCall = 240;
+constexpr int kMinutesPerDay = 24 * 60;
+
+constexpr size_t kNameColumnWidth = 20;
+constexpr size_t kFromColumnWidth = 19;
+constexpr size_t kTagCompareWidth = 10;
+constexpr size_t kNameCompareWidth = 25;
+
+// The "from" column of a call that ended with a dropped carrier (code page
+// 437 guillemets 174 and 175), padded to the column's 19 characters.
+constexpr std::string_view kDroppedCarrierColumn =
+    "\xae"
+    "DROPPED CARRIER"
+    "\xaf"
+    "  ";
+
+// A caller's own texts must never form a board code: every "@" in them is
+// written as code page 437 byte 224, the small alpha, which the board shows
+// as plain text and which looks most like the letter inside an "@". One
+// byte for one, so the columns keep their widths. The store keeps the texts
+// as the caller gave them.
+constexpr char kAtSign = '@';
+constexpr char kAtLookAlike = '\xe0';
+
+constexpr std::string_view kNoInformationNotice = "NO INFORMATION AVAILABLE";
+
+char UpperChar(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// True when `value` and the upper-cased `field`, both cut or blank-padded to
+// `width` characters, are equal (no text is built).
+bool EqualsUpperPadded(std::string_view value, std::string_view field, size_t width) {
+  for (size_t i = 0; i < width; ++i) {
+    char a = i < value.size() ? value[i] : ' ';
+    char b = i < field.size() ? UpperChar(field[i]) : ' ';
+    if (a != b) return false;
+  }
+  return true;
+}
+
+void AppendNumberText(std::string* out, int value, int width) {
+  char digits[16];
+  int count = 0;
+  unsigned magnitude = static_cast<unsigned>(std::abs(value));
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  for (int i = count; i < width; ++i) out->push_back(' ');
+  // Only the last `width` digits when there are more.
+  for (int i = (count < width ? count : width) - 1; i >= 0; --i) out->push_back(digits[i]);
+}
+
+// The minute text of an hhmm time: its last two digits, "05" for 5.
+void AppendMinuteText(std::string* out, int16_t time) {
+  size_t start = out->size();
+  AppendNumberText(out, time, 2);
+  if ((*out)[start] == ' ') (*out)[start] = '0';
+}
+
+// The first `width` characters of a caller's text, blank-padded, with every
+// "@" replaced by its look-alike.
+void AppendCallerText(std::string* out, std::string_view text, size_t width) {
+  for (size_t i = 0; i < width; ++i) {
+    char c = i < text.size() ? text[i] : ' ';
+    out->push_back(c == kAtSign ? kAtLookAlike : c);
+  }
+}
+
+void AppendCallerLine(std::string* out, const CallerRecord& record, int16_t duration,
+                      bool postDroppedCarrier) {
+  out->append("  @07@");
+  AppendNumberText(out, record.LogonTime / 100, 2);
+  out->push_back(':');
+  AppendMinuteText(out, record.LogonTime);
+  out->push_back(' ');
+  AppendNumberText(out, record.LogoffTime / 100, 2);
+  out->push_back(':');
+  AppendMinuteText(out, record.LogoffTime);
+  out->append(" @03@");
+  AppendNumberText(out, duration, 3);
+  out->append("  @0E@");
+  AppendCallerText(out, record.UserName, kNameColumnWidth);
+  out->push_back(' ');
+  if (record.CarrierFlag == kCarrierDropped && postDroppedCarrier) {
+    out->append("@0C@");
+    out->append(kDroppedCarrierColumn);
+  } else {
+    out->append("@0A@");
+    AppendCallerText(out, record.From, kFromColumnWidth);
+  }
+  out->push_back(' ');
+  out->append(SpeedColour(record.Speed));
+  if (record.Speed == 0) {
+    out->append("LOCAL");
+  } else {
+    AppendNumberText(out, record.Speed, 5);
+  }
+  out->append(record.EcFlag == 'N' ? "   " : "/EC");
+  if (record.CallCount < 2) {
+    out->append("@0C@  NEW");
+  } else {
+    out->append("@0A@");
+    AppendNumberText(out, record.CallCount, 5);
+  }
+  out->append(" @0B@");
+  AppendNumberText(out, record.Node, 3);
+}
+
+// The filters of the listing, in their order; true when the record is left out.
+bool IsFilteredOut(const CallerRecord& record, const RunOptions& options, const BbsConfig& config,
+                   std::string_view sysopKey, const ExclusionList& exclusions) {
+  if (options.RestrictToNode && record.Node != config.NodeNumber) return true;
+  if (!options.IncludeSysop && EqualsUpperPadded(sysopKey, record.UserName, kNameCompareWidth)) {
+    return true;
+  }
+  if (!options.IncludeLocal && record.Speed == 0) return true;
+  return IsExcluded(record, exclusions);
+}
+
+}  // namespace
+
+bool IsExcluded(const CallerRecord& record, const ExclusionList& list) {
+  int count = list.Count < kMaxExclusionEntries ? list.Count : kMaxExclusionEntries;
+  for (int i = 0; i < count; ++i) {
+    std::string_view entry = list.Entries[static_cast<size_t>(i)];
+    if (entry.size() < 2) continue;
+    std::string_view type = entry.substr(0, 2);
+    std::string_view value = entry.substr(2);
+    size_t first = value.find_first_not_of(' ');
+    value = first == std::string_view::npos ? std::string_view() : value.substr(first);
+    if (type == "P:") {
+      if (EqualsUpperPadded(value, record.UserTag, kTagCompareWidth)) return true;
+    } else if (type == "U:") {
+      if (EqualsUpperPadded(value, record.UserName, kNameCompareWidth)) return true;
+    } else if (type == "N:") {
+      if (RoundToInt16(NumberFromText(value)) == record.Node) return true;
+    }
+  }
+  return false;
+}
+
+std::string NumberText(int16_t value, int16_t width) {
+  std::string text;
+  AppendNumberText(&text, value, width);
+  return text;
+}
+
+std::string CallerLine(const CallerRecord& record, int16_t duration, bool postDroppedCarrier) {
+  std::string line;
+  AppendCallerLine(&line, record, duration, postDroppedCarrier);
+  return line;
+}
+
+std::string_view SpeedColour(int16_t speed) {
+  if (speed < 1200) return "@03@";
+  if (speed < 2400) return "@07@";
+  if (speed < 9600) return "@0E@";
+  if (speed < 14400) return "@0B@";
+  return "@0F@";
+}
+
+int16_t CallDuration(int16_t logonTime, int16_t logoffTime) {
+  int logonHour = logonTime / 100;
+  int logoffHour = logoffTime / 100;
+  if (logoffHour < logonHour) logoffHour += 24;  // the call passed midnight
+  int logonMinute = 60 * logonHour + logonTime % 100;
+  int logoffMinute = 60 * logoffHour + logoffTime % 100;
+  int duration = logoffMinute - logonMinute;
+  // A log-off earlier in the same hour can only be a call across midnight
+  // of nearly a day; that is longer than any listed call, so it is left out
+  // instead of being listed with a negative length.
+  if (duration < 0) duration += kMinutesPerDay;
+  return static_cast<int16_t>(duration);
+}
+
+ListingTotals ListCallers(int32_t recordCount, const RunOptions& options, const BbsConfig& config,
+                          const ExclusionList& exclusions, CallerStore* store,
+                          DisplayFile* display) {
+  ListingTotals totals;
+  const bool quiet = QuietMode();
+  const std::string sysopKey = PadOrCut(UpperCase(config.SysopName), kNameCompareWidth);
+  std::string line;  // reused: one allocation for the whole listing
+  line.reserve(160);
+  for (int32_t k = 1; k <= recordCount; ++k) {
+    CallerRecord record = ReadNextCaller(store);
+    if (quiet) {
+      PropellerStep();
+    } else {
+      ShowProgress(k, recordCount);
+      ShowReadingValue(record.UserName);
+    }
+    if (!IsFilteredOut(record, options, config, sysopKey, exclusions)) {
+      if (!quiet) ShowLastProcessedValue(record.UserName);
+      if (record.Node >= 1 && record.Node <= 250) {
+        totals.NodesSeen[static_cast<size_t>(record.Node)] = true;
+      }
+      int16_t duration = CallDuration(record.LogonTime, record.LogoffTime);
+      if (duration <= kLongestCall) {
+        line.clear();
+        AppendCallerLine(&line, record, duration, options.PostDroppedCarrier);
+        WriteDisplayLine(display, line);
+        ++totals.Calls;
+        totals.Minutes += duration;
+      }
+    }
+    // The timer event may end the run here: the file then holds every line so far.
+    if (TimerDue()) FlushDisplayLines(display);
+    ServeTimerEvents();
+  }
+  if (quiet) FinishPropeller();
+  if (totals.Calls == 0) {
+    WriteDisplayLine(display, "");
+    // Centred in 79 columns: (79 - 24) / 2 blanks.
+    WriteDisplayLine(display, std::string((79 - kNoInformationNotice.size()) / 2, ' ') + "@0C@" +
+                                  std::string(kNoInformationNotice));
+  }
+  FlushDisplayLines(display);
+  return totals;
 }
 
 }  // namespace visitlog

@@ -1,15 +1,108 @@
 #include "bulletin/display_file.h"
 
+#include <span>
+#include <string>
+
+#include "board/guarded_file.h"
+#include "platform/dos_file.h"
+#include "run/error_handling.h"
+#include "run/file_names.h"
+
 namespace visitlog {
 
-// Placeholder until the display file lands.
-void WriteDisplayLine(DisplayFile* display, std::string_view) { ++display->LineCount; }
-void FlushDisplayLines(DisplayFile*) {}
-void WriteDisplayHeader(const RunOptions&, const BbsConfig&, const CalendarDate&, CallerStore*,
-                        DisplayFile*) {}
-void CreateDisplayFile(const RunOptions&, const BbsConfig&, DisplayFile*) {}
-void WriteHeaderLines(const BbsConfig&, const CalendarDate&, DisplayFile*) {}
-std::string TitleLine(std::string_view) { return {}; }
-std::string BannerLine(std::string_view) { return {}; }
+namespace {
+
+// Pending lines are written once they pass this size: a few hundred lines per
+// write, so a long day costs a handful of writes instead of one per line.
+constexpr size_t kFlushThreshold = 64 * 1024;
+
+// Code page 437 frame characters.
+constexpr char kTopLeft = '\xda';
+constexpr char kHorizontal = '\xc4';
+constexpr char kTopRight = '\xbf';
+constexpr char kVertical = '\xb3';
+constexpr char kBottomLeft = '\xc0';
+constexpr char kBottomRight = '\xd9';
+
+// The frame's inner width; lines 1 to 3 are 79 characters wide.
+constexpr int kInnerWidth = 77;
+
+std::string Repeated(char c, int count) {
+  return std::string(count > 0 ? static_cast<size_t>(count) : 0, c);
+}
+
+}  // namespace
+
+void WriteDisplayLine(DisplayFile* display, std::string_view text) {
+  display->Pending.append(text);
+  display->Pending.append("\r\n");
+  ++display->LineCount;
+  if (display->Pending.size() > kFlushThreshold) FlushDisplayLines(display);
+}
+
+void FlushDisplayLines(DisplayFile* display) {
+  if (display->Pending.empty()) return;
+  auto bytes = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(display->Pending.data()),
+                                        display->Pending.size());
+  // A repeated write starts again at the same offset, so it writes the same bytes.
+  Guarded(Handler::DisplayFile, location::kDisplayFileWriteLine, display->ReportedName,
+          [&] { return WriteAt(display->Handle, display->Written, bytes); });
+  display->Written += static_cast<int64_t>(display->Pending.size());
+  display->Pending.clear();
+}
+
+void CloseDisplayFile(DisplayFile* display) {
+  FlushDisplayLines(display);
+  Guarded(Handler::DisplayFile, location::kDisplayFileClose, display->ReportedName,
+          [&] { return CloseDosFile(&display->Handle); });
+}
+
+void CreateDisplayFile(const RunOptions& options, const BbsConfig& config, DisplayFile* display) {
+  const std::string& directory = options.UseBulletinDir ? config.BulletinDir : config.DisplayDir;
+  display->ReportedName = options.DisplayName + ".BBS";
+  display->LineCount = 0;
+  display->Pending.clear();
+  display->Written = 0;
+  // The directory text is a plain prefix, as the board file gives it.
+  std::string path = directory + display->ReportedName;
+  Guarded(Handler::DisplayFile, location::kDisplayFileCreate, display->ReportedName,
+          [&] { return OpenDosFile(path, ShareMode::CreateDenyWrite, &display->Handle); });
+}
+
+std::string TitleLine(std::string_view boardName) {
+  std::string title = " " + std::string(boardName) + ": Todays callers ";
+  int rules = kInnerWidth - static_cast<int>(title.size());
+  int left = rules / 2;
+  int right = rules - left;  // the odd rule goes to the right
+  return "@CLS@@1A@" + std::string(1, kTopLeft) + Repeated(kHorizontal, left) + "@2F@" + title +
+         "@1A@" + Repeated(kHorizontal, right) + std::string(1, kTopRight) + "@07@";
+}
+
+std::string BannerLine(std::string_view dateLine) {
+  int blanks = 75 - static_cast<int>(dateLine.size()) - static_cast<int>(kTitleText.size());
+  return "@1A@" + std::string(1, kVertical) + " @1F@" + std::string(kTitleText) +
+         Repeated(' ', blanks) + std::string(dateLine) + " @1A@" + std::string(1, kVertical) +
+         "@07@";
+}
+
+void WriteHeaderLines(const BbsConfig& config, const CalendarDate& date, DisplayFile* display) {
+  WriteDisplayLine(display, TitleLine(config.BoardName));
+  WriteDisplayLine(display, BannerLine(date.DateLine));
+  WriteDisplayLine(display, "@1A@" + std::string(1, kBottomLeft) +
+                                Repeated(kHorizontal, kInnerWidth) + std::string(1, kBottomRight) +
+                                "@07@");
+  WriteDisplayLine(display, "@30@" + std::string(kColumnHeader) + "@07@");
+}
+
+void WriteDisplayHeader(const RunOptions& options, const BbsConfig& config,
+                        const CalendarDate& date, CallerStore* store, DisplayFile* display) {
+  CloseStore(store);
+  ResetRetryCounter();
+  CreateDisplayFile(options, config, display);
+  OpenStoreForDisplay(store);
+  WriteHeaderLines(config, date, display);
+  // The run serves the timer event before the listing starts.
+  FlushDisplayLines(display);
+}
 
 }  // namespace visitlog

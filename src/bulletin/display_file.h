@@ -19,9 +19,11 @@ struct DisplayFile {
   DosFile Handle;
   std::string ReportedName;  // DisplayName + ".BBS"
   int LineCount = 0;
-  // The lines are gathered here and written in large pieces; the caller sees
-  // no difference, as the file is complete only once it is closed.
+  // The lines are gathered here and written in large pieces. They are
+  // written out before any point where the timer event may end the run, so
+  // an abort leaves the file as far as it was written.
   std::string Pending;
+  int64_t Written = 0;  // bytes already in the file
 };
 
 // The column header under the title frame (79 characters).
@@ -31,6 +33,8 @@ inline constexpr std::string_view kColumnHeader =
 void WriteDisplayLine(DisplayFile* display, std::string_view text);
 // Writes what WriteDisplayLine gathered; the display-file handler guards it.
 void FlushDisplayLines(DisplayFile* display);
+// Writes the pending lines and closes the file (the display-file handler guards both).
+void CloseDisplayFile(DisplayFile* display);
 
 // Closes the store's update handle, creates the display file, opens the
 // store for reading and writes the four header lines.

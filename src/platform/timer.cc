@@ -24,6 +24,10 @@ bool TimerArmed() {
   return armedHandler != nullptr;
 }
 
+bool TimerDue() {
+  return armedHandler != nullptr && MonotonicSeconds() >= nextDue;
+}
+
 void ServeTimerEvents() {
   if (armedHandler == nullptr) return;
   double now = MonotonicSeconds();

@@ -11,6 +11,9 @@ using TimerHandler = void (*)();
 void ArmTimer(TimerHandler handler);
 void DisarmTimer();
 bool TimerArmed();
+// True when the event is armed and ServeTimerEvents would run it now (so a
+// step can bring its output up to date before the event may end the run).
+bool TimerDue();
 // Runs the handler once when at least a second has passed since its last run.
 void ServeTimerEvents();
 
