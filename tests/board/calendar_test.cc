@@ -1,0 +1,95 @@
+// Today's date: the day key and the date line, with the program's own
+// weekday count, checked against dates of record and the C library.
+#include "board/calendar.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <set>
+#include <string>
+
+namespace visitlog {
+namespace {
+
+struct DateCase {
+  int Year, Month, Day;
+  const char* DateLine;
+  int32_t DayKey;
+  const char* DayText;
+};
+
+const DateCase kDates[] = {
+    {1992, 3, 15, "Sunday, March 15, 1992", 920315, " 15"},
+    {1980, 1, 1, "Tuesday, January 1, 1980", 800101, " 1"},
+    {1999, 12, 31, "Friday, December 31, 1999", 991231, " 31"},
+    {2000, 2, 29, "Tuesday, February 29, 2000", 229, " 29"},
+    {2000, 3, 1, "Wednesday, March 1, 2000", 301, " 1"},
+    {2100, 3, 1, "Monday, March 1, 2100", 301, " 1"},
+    {2003, 1, 5, "Sunday, January 5, 2003", 30105, " 5"},
+    {2000, 1, 1, "Saturday, January 1, 2000", 101, " 1"},
+    {1992, 4, 15, "Wednesday, April 15, 1992", 920415, " 15"},
+    {1899, 1, 1, "Sunday, January 1, 1899", 990101, " 1"},  // the count's day 0
+};
+
+class CalendarDateTest : public ::testing::TestWithParam<DateCase> {};
+
+TEST_P(CalendarDateTest, KeyAndDateLine) {
+  const DateCase& c = GetParam();
+  CalendarDate date = BuildCalendarDate(c.Year, c.Month, c.Day);
+  EXPECT_EQ(date.DateLine, c.DateLine);
+  EXPECT_EQ(date.DayKey, c.DayKey);
+  EXPECT_EQ(date.DayText, c.DayText);
+  EXPECT_EQ(date.YearText, " " + std::to_string(c.Year));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dates, CalendarDateTest, ::testing::ValuesIn(kDates));
+
+TEST(CalendarTest, LeapYears) {
+  EXPECT_TRUE(IsLeapYear(2000));
+  EXPECT_TRUE(IsLeapYear(1992));
+  EXPECT_TRUE(IsLeapYear(2400));
+  EXPECT_FALSE(IsLeapYear(1900));
+  EXPECT_FALSE(IsLeapYear(2100));
+  EXPECT_FALSE(IsLeapYear(1999));
+}
+
+// Every day from 1900 to 2100: the weekday and the whole date line agree
+// with the C library's calendar, and the day keys of one century differ.
+TEST(CalendarTest, EveryDayAgreesWithTheCLibrary) {
+  std::set<int32_t> keysOfCentury;
+  int days = 0;
+  for (int year = 1900; year <= 2100; ++year) {
+    for (int month = 1; month <= 12; ++month) {
+      for (int day = 1; day <= 31; ++day) {
+        std::tm want{};
+        want.tm_year = year - 1900;
+        want.tm_mon = month - 1;
+        want.tm_mday = day;
+        want.tm_hour = 12;
+        std::time_t t = timegm(&want);
+        std::tm got{};
+        gmtime_r(&t, &got);
+        if (got.tm_mday != day) break;  // past the month's end
+        ++days;
+        ASSERT_EQ(WeekdayIndex(year, month, day), got.tm_wday)
+            << year << "-" << month << "-" << day;
+        char line[64];
+        std::strftime(line, sizeof line, "%A, %B %d, %Y", &got);
+        std::string expected = line;
+        // strftime writes the day with two digits; the date line has none extra.
+        size_t comma = expected.find(", ") + 2;
+        size_t blank = expected.find(' ', comma);
+        if (expected[blank + 1] == '0') expected.erase(blank + 1, 1);
+        ASSERT_EQ(BuildCalendarDate(year, month, day).DateLine, expected);
+        if (year >= 1901 && year <= 2000) {
+          keysOfCentury.insert(BuildCalendarDate(year, month, day).DayKey);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(days, 201 * 365 + 49);  // 49 leap years: 1904 to 2096
+  EXPECT_EQ(keysOfCentury.size(), 36525u) << "a day key names one day of a century";
+}
+
+}  // namespace
+}  // namespace visitlog
