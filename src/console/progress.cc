@@ -1,24 +1,141 @@
 #include "console/progress.h"
 
+#include <cmath>
+#include <string>
+
+#include "console/screen.h"
+#include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/dos_file.h"
+#include "platform/keyboard.h"
+#include "platform/timer.h"
 #include "run/error_handling.h"
+#include "run/text_rules.h"
 
 namespace visitlog {
 
-// Placeholder until the progress display lands.
 namespace {
+
+// "─\|/": the first character is code page 437's horizontal line.
+constexpr char kPropeller[4] = {'\xc4', '\\', '|', '/'};
+constexpr char kFullBlock = '\xdb';
+// The record loop is one step; within it the terminal is sent what changed
+// at most this often, so the progress shows without a flood of output.
+constexpr double kLiveFlushInterval = 0.05;
+
 bool quiet = false;
+int propellerIndex = 1;
+int propellerRow = 0;
+int propellerColumn = 0;
+int barLength = 0;
+double lastLiveFlush = -1;
+
+void FlushNowAndThen() {
+  double now = MonotonicSeconds();
+  if (lastLiveFlush >= 0 && now - lastLiveFlush < kLiveFlushInterval) return;
+  lastLiveFlush = now;
+  ConsoleFlush();
 }
-void SetQuietMode(bool q) { quiet = q; }
-bool QuietMode() { return quiet; }
-void ResetPropeller() {}
-void ShowQuietLine() {}
-void PropellerStep() {}
-void FinishPropeller() {}
-void ShowProgress(int32_t, int32_t) {}
-void ShowReadingValue(std::string_view) {}
-void ShowLastProcessedValue(std::string_view) {}
-void AbortCheck() {}
-void EndRun() { EndTheRun(); }
+
+void ShowValue(int row, std::string_view userName) {
+  if (quiet || !ConsoleIsTerminal()) return;
+  const ColourPair& panel = CurrentPalette().Panel;
+  ConsoleSetColours(panel.Foreground, panel.Background);
+  ConsoleMoveTo(row, ValueColumn());
+  ConsoleWrite(PadOrCut(userName, static_cast<size_t>(ValueWidth())));
+}
+
+}  // namespace
+
+void SetQuietMode(bool q) {
+  quiet = q;
+}
+bool QuietMode() {
+  return quiet;
+}
+
+void ResetPropeller() {
+  propellerIndex = 1;
+}
+
+void ShowQuietLine() {
+  ConsoleWrite(kQuietLineText);
+  propellerRow = ConsoleCursorRow();
+  propellerColumn = ConsoleCursorColumn() - 2;  // the blank between the parentheses
+}
+
+void PropellerStep() {
+  if (!quiet) return;
+  ConsoleMoveTo(propellerRow, propellerColumn);
+  ConsoleWrite(std::string_view(&kPropeller[propellerIndex - 1], 1));
+  propellerIndex = propellerIndex % 4 + 1;
+  FlushNowAndThen();
+}
+
+void FinishPropeller() {
+  if (!quiet) return;
+  ConsoleMoveTo(propellerRow, propellerColumn);
+  ConsoleWrite("*");
+}
+
+void ShowProgress(int32_t done, int32_t total) {
+  if (quiet || total <= 0 || !ConsoleIsTerminal()) return;
+  double share = static_cast<double>(done) / static_cast<double>(total);
+  int length = static_cast<int>(std::floor(share * kProgressBarLength));
+  if (length < 0) length = 0;
+  if (length > kProgressBarLength) length = kProgressBarLength;
+  if (length == barLength) return;
+  const ColourPair& panel = CurrentPalette().Panel;
+  ConsoleSetColours(panel.Foreground, panel.Background);
+  ConsoleMoveTo(kProgressBarRow, ProgressBarColumn());
+  ConsoleWrite(std::string(static_cast<size_t>(length), kFullBlock));
+  barLength = length;
+  FlushNowAndThen();
+}
+
+void ResetProgressBar() {
+  barLength = 0;
+  lastLiveFlush = -1;
+}
+
+void ShowReadingValue(std::string_view userName) {
+  ShowValue(kReadingRow, userName);
+  if (!quiet) FlushNowAndThen();
+}
+
+void ShowLastProcessedValue(std::string_view userName) {
+  ShowValue(kLastProcessedRow, userName);
+}
+
+void AbortCheck() {
+  int key = 0;
+  if (!TakeWaitingKey(&key) || key != kEscapeKey) return;
+  DisarmTimer();
+  CloseAllFiles();
+  if (quiet) {
+    ConsoleLineEnd();
+  } else {
+    ConsoleSetColours(7, 0);
+    ConsoleShowCursor(true);
+    ConsoleClearScreen();
+  }
+  ConsoleWrite(kHaltedText);
+  ConsoleLineEnd();
+  ConsoleFlush();
+  EndTheRun();
+}
+
+void EndRun() {
+  DisarmTimer();
+  if (quiet) {
+    ConsoleLineEnd();
+  } else {
+    ConsoleShowCursor(true);
+    ConsoleSetColours(7, 0);
+    ConsoleClearScreen();
+  }
+  ConsoleFlush();
+  EndTheRun();
+}
 
 }  // namespace visitlog

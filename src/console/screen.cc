@@ -1,18 +1,157 @@
 #include "console/screen.h"
 
+#include <cmath>
+#include <string>
+
+#include "console/progress.h"
+#include "platform/console.h"
+#include "platform/terminal_colours.h"
+#include "run/file_names.h"
+#include "run/text_rules.h"
+
 namespace visitlog {
 
-// Placeholder until the opening screen lands.
 namespace {
-ScreenPalette palette;
+
+// Code page 437 characters of the screen.
+constexpr char kBoxTopLeft = '\xda';
+constexpr char kBoxTopRight = '\xbf';
+constexpr char kBoxBottomLeft = '\xc0';
+constexpr char kBoxBottomRight = '\xd9';
+constexpr char kBoxHorizontal = '\xc4';
+constexpr char kBoxVertical = '\xb3';
+constexpr char kFrameTopLeft = '\xd5';
+constexpr char kFrameTopRight = '\xb8';
+constexpr char kFrameBottomLeft = '\xd4';
+constexpr char kFrameBottomRight = '\xbe';
+constexpr char kFrameHorizontal = '\xcd';
+constexpr char kShade = '\xb0';
+
+constexpr int kTitleInnerWidth = 78;
+constexpr int kFrameTop = 8;
+constexpr int kFrameBottom = 15;
+constexpr int kFrameColumn = 19;
+constexpr int kFrameInnerWidth = 41;
+constexpr int kLabelWidth = 16;
+
+ScreenPalette palette = ColourPalette();
+int progressBarColumn = 22;
+int valueColumn = 37;
+int valueWidth = 22;
+
+void Put(int row, int column, ColourPair colours, std::string_view text) {
+  ConsoleSetColours(colours.Foreground, colours.Background);
+  ConsoleMoveTo(row, column);
+  ConsoleWrite(text);
 }
-ScreenPalette ColourPalette() { return ScreenPalette{}; }
-ScreenPalette MonochromePalette() { return ScreenPalette{}; }
-void ChoosePalette() { palette = ColourPalette(); }
-const ScreenPalette& CurrentPalette() { return palette; }
-void UsePalette(const ScreenPalette& p) { palette = p; }
-int ProgressBarColumn() { return 22; }
-int ValueColumn() { return 37; }
-void DrawOpeningScreen(int, std::string_view, int16_t) {}
+
+std::string Repeat(char c, int count) {
+  return std::string(static_cast<size_t>(count > 0 ? count : 0), c);
+}
+
+}  // namespace
+
+ScreenPalette ColourPalette() {
+  return {.TitleBox = {1, 3},
+          .Caption = {15, 2},
+          .Frame = {10, 1},
+          .Panel = {15, 1},
+          .StatusBar = {0, 7},
+          .Background = {7, 0},
+          .Shadow = {8, 0},
+          .HotKey = {4, 7}};
+}
+
+ScreenPalette MonochromePalette() {
+  return {.TitleBox = {0, 7},
+          .Caption = {15, 0},
+          .Frame = {15, 0},
+          .Panel = {15, 0},
+          .StatusBar = {0, 7},
+          .Background = {7, 0},
+          .Shadow = {7, 0},
+          .HotKey = {7, 0}};
+}
+
+void ChoosePalette() {
+  palette = TerminalShowsColour() ? ColourPalette() : MonochromePalette();
+}
+
+const ScreenPalette& CurrentPalette() {
+  return palette;
+}
+
+void UsePalette(const ScreenPalette& p) {
+  palette = p;
+}
+
+int ProgressBarColumn() {
+  return progressBarColumn;
+}
+int ValueColumn() {
+  return valueColumn;
+}
+int ValueWidth() {
+  return valueWidth;
+}
+
+void DrawOpeningScreen(int width, std::string_view subject, int16_t nodeNumber) {
+  progressBarColumn = (kScreenColumns - kProgressBarLength) / 2;
+  int labelColumn = (kScreenColumns - (kLabelWidth + width)) / 2;
+  valueColumn = kLabelWidth + labelColumn;
+  valueWidth = width;
+  ResetProgressBar();
+  if (!ConsoleIsTerminal()) return;
+
+  ConsoleClearScreen();
+  ConsoleShowCursor(false);
+
+  // Title box: title and notice together take at most 76 characters.
+  std::string title(kTitleText);
+  std::string notice(kNoticeText.substr(0, 76 - std::min<size_t>(title.size(), 76)));
+  int middle = 76 - static_cast<int>(title.size() + notice.size());
+  Put(1, 1, palette.TitleBox,
+      kBoxTopLeft + Repeat(kBoxHorizontal, kTitleInnerWidth) + kBoxTopRight);
+  Put(2, 1, palette.TitleBox,
+      kBoxVertical + (" " + title + Repeat(' ', middle) + notice + " ").substr(0, 78) +
+          kBoxVertical);
+  Put(3, 1, palette.TitleBox,
+      kBoxBottomLeft + Repeat(kBoxHorizontal, kTitleInnerWidth) + kBoxBottomRight);
+
+  for (int row = 4; row <= 24; ++row)
+    Put(row, 1, palette.Background, Repeat(kShade, kScreenColumns));
+
+  Put(kScreenRows, 1, palette.StatusBar, Repeat(' ', kScreenColumns));
+  Put(kScreenRows, 1, palette.HotKey, "ESC");
+  ConsoleSetColours(palette.StatusBar.Foreground, palette.StatusBar.Background);
+  ConsoleWrite("-Abort");
+
+  Put(kFrameTop, kFrameColumn, palette.Frame,
+      kFrameTopLeft + Repeat(kFrameHorizontal, kFrameInnerWidth) + kFrameTopRight);
+  for (int row = kFrameTop + 1; row < kFrameBottom; ++row) {
+    Put(row, kFrameColumn, palette.Frame,
+        kBoxVertical + Repeat(' ', kFrameInnerWidth) + kBoxVertical);
+  }
+  Put(kFrameBottom, kFrameColumn, palette.Frame,
+      kFrameBottomLeft + Repeat(kFrameHorizontal, kFrameInnerWidth) + kFrameBottomRight);
+
+  int shadowColumn = kFrameColumn + kFrameInnerWidth + 2;  // two cells right of the frame
+  for (int row = kFrameTop + 1; row <= kFrameBottom; ++row) {
+    Put(row, shadowColumn, palette.Shadow, Repeat(kShade, 2));
+  }
+  Put(kFrameBottom + 1, kFrameColumn + 2, palette.Shadow, Repeat(kShade, kFrameInnerWidth + 2));
+
+  std::string caption = " Scanning " + std::string(subject) + " ";
+  Put(kFrameTop, (kScreenColumns - static_cast<int>(caption.size())) / 2, palette.Caption, caption);
+
+  Put(kProgressBarRow, progressBarColumn, palette.Panel, Repeat(kShade, kProgressBarLength));
+  Put(kLastProcessedRow, labelColumn, palette.Panel, "Last processed: ");
+  Put(kReadingRow, labelColumn, palette.Panel, "Reading       : ");
+
+  // The node text, centred in columns 10 to 80.
+  std::string node = "Node:" + NumberInText(nodeNumber);
+  int half = RoundToInt16((71.0 - static_cast<double>(node.size())) / 2.0);
+  Put(kScreenRows, 9 + half, palette.StatusBar, node);
+}
 
 }  // namespace visitlog

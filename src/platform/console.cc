@@ -3,13 +3,17 @@
 #include <unistd.h>
 
 #include <array>
-#include <cstdio>
+#include <cerrno>
+#include <csignal>
+#include <vector>
 
 #include "platform/cp437.h"
 
 namespace visitlog {
 
 namespace {
+
+using ScreenRows = std::array<std::array<ScreenCell, kScreenColumns>, kScreenRows>;
 
 struct ConsoleState {
   bool Initialised = false;
@@ -21,9 +25,30 @@ struct ConsoleState {
   int Background = 0;
   int Row = 1;
   int Column = 1;
-  std::string Pending;  // bytes not yet sent
-  std::array<std::array<ScreenCell, kScreenColumns>, kScreenRows> Cells{};
+  std::string Out;  // bytes ready for the terminal
+
+  // Line mode: the current line as it stands, and as the terminal shows it.
+  std::vector<ScreenCell> Line;
+  std::vector<ScreenCell> SentLine;
+  int TerminalColumn = 1;
+
+  // Screen mode: the model, and what the terminal shows (when SentValid).
+  ScreenRows Cells{};
+  ScreenRows Sent{};
+  bool SentValid = false;
+  int TerminalRow = 0;  // 0: not known
+  int TerminalCell = 0;
+
+  // The terminal's colours: in line mode the terminal's own default stands
+  // for 7 on 0; in screen mode every colour is sent explicitly.
+  bool PenKnown = true;
+  int PenForeground = 7;
+  int PenBackground = 0;
+  bool AutowrapOff = false;
 };
+
+// Set once the terminal was given anything a signal handler must undo.
+volatile sig_atomic_t terminalTouched = 0;
 
 ConsoleState& State() {
   static ConsoleState state;
@@ -39,22 +64,101 @@ constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 std::string ColourSequence(int foreground, int background) {
   int fg = foreground & 15;
-  bool blink = foreground >= 16;
-  std::string seq = "\x1b[0";
-  if (blink) seq += ";5";
-  seq += ";" + std::to_string((fg >= 8 ? 90 : 30) + kAnsiOfPc[fg & 7]);
   int bg = background & 15;
+  std::string seq = "\x1b[0";
+  if (foreground >= 16) seq += ";5";
+  seq += ";" + std::to_string((fg >= 8 ? 90 : 30) + kAnsiOfPc[fg & 7]);
   seq += ";" + std::to_string((bg >= 8 ? 100 : 40) + kAnsiOfPc[bg & 7]);
   return seq + "m";
 }
 
-void Emit(std::string_view bytes) {
-  State().Pending.append(bytes);
+void UsePen(ConsoleState& s, int foreground, int background) {
+  if (s.PenKnown && s.PenForeground == foreground && s.PenBackground == background) return;
+  if (!s.ScreenMode && foreground == 7 && background == 0) {
+    s.Out += "\x1b[0m";
+  } else {
+    s.Out += ColourSequence(foreground, background);
+    terminalTouched = 1;
+  }
+  s.PenKnown = true;
+  s.PenForeground = foreground;
+  s.PenBackground = background;
 }
 
-void EmitColours() {
-  ConsoleState& s = State();
-  if (s.Terminal) Emit(ColourSequence(s.Foreground, s.Background));
+ScreenCell CurrentCell(const ConsoleState& s, char c) {
+  return {static_cast<uint8_t>(c), static_cast<uint8_t>(s.Foreground),
+          static_cast<uint8_t>(s.Background)};
+}
+
+void MoveTerminalColumn(ConsoleState& s, int column) {
+  if (s.TerminalColumn == column) return;
+  s.Out += "\x1b[" + std::to_string(column) + "G";
+  s.TerminalColumn = column;
+}
+
+// Line mode on a terminal: sends the cells of the current line that changed.
+void RenderLine(ConsoleState& s) {
+  for (size_t i = 0; i < s.Line.size(); ++i) {
+    if (i < s.SentLine.size() && s.Line[i] == s.SentLine[i]) continue;
+    MoveTerminalColumn(s, static_cast<int>(i) + 1);
+    UsePen(s, s.Line[i].Foreground, s.Line[i].Background);
+    s.Out += Cp437Glyph(s.Line[i].Character);
+    ++s.TerminalColumn;
+  }
+  s.SentLine = s.Line;
+  MoveTerminalColumn(s, s.Column);
+}
+
+void MoveTerminalCursor(ConsoleState& s, int row, int column) {
+  if (s.TerminalRow == row && s.TerminalCell == column) return;
+  s.Out += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+  s.TerminalRow = row;
+  s.TerminalCell = column;
+}
+
+// Screen mode: sends the cells that differ from what the terminal shows.
+void RenderScreen(ConsoleState& s) {
+  for (int r = 0; r < kScreenRows; ++r) {
+    for (int c = 0; c < kScreenColumns; ++c) {
+      const ScreenCell& cell = s.Cells[r][c];
+      if (s.SentValid && cell == s.Sent[r][c]) continue;
+      MoveTerminalCursor(s, r + 1, c + 1);
+      UsePen(s, cell.Foreground, cell.Background);
+      s.Out += Cp437Glyph(cell.Character);
+      s.Sent[r][c] = cell;
+      // With autowrap off the cursor stays on column 80: take it as unknown.
+      s.TerminalCell = c + 1 < kScreenColumns ? c + 2 : 0;
+    }
+  }
+  s.SentValid = true;
+  MoveTerminalCursor(s, s.Row, s.Column <= kScreenColumns ? s.Column : kScreenColumns);
+}
+
+void WriteOut(ConsoleState& s) {
+  if (s.Out.empty()) return;
+  if (s.Sink != nullptr) {
+    s.Sink->append(s.Out);
+  } else {
+    size_t done = 0;
+    while (done < s.Out.size()) {
+      ssize_t n = write(STDOUT_FILENO, s.Out.data() + done, s.Out.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;  // a console that went away: the run goes on
+      done += static_cast<size_t>(n);
+    }
+  }
+  s.Out.clear();
+}
+
+std::string LineText(const ConsoleState& s) {
+  std::string text;
+  for (const ScreenCell& cell : s.Line) text += Cp437Glyph(cell.Character);
+  return text;
+}
+
+void ScrollScreenUp(ConsoleState& s) {
+  for (int r = 1; r < kScreenRows; ++r) s.Cells[r - 1] = s.Cells[r];
+  for (ScreenCell& cell : s.Cells[kScreenRows - 1]) cell = CurrentCell(s, ' ');
 }
 
 }  // namespace
@@ -63,57 +167,91 @@ void ConsoleSetColours(int foreground, int background) {
   ConsoleState& s = State();
   s.Foreground = foreground & 31;
   s.Background = background & 15;
-  if (!s.ScreenMode) EmitColours();
 }
 
 void ConsoleWrite(std::string_view text) {
   ConsoleState& s = State();
   if (s.ScreenMode) {
-    if (!s.Terminal) return;
     for (char c : text) {
-      if (s.Row >= 1 && s.Row <= kScreenRows && s.Column >= 1 && s.Column <= kScreenColumns) {
-        ScreenCell& cell = s.Cells[s.Row - 1][s.Column - 1];
-        cell = {static_cast<uint8_t>(c), static_cast<uint8_t>(s.Foreground),
-                static_cast<uint8_t>(s.Background)};
+      if (s.Column > kScreenColumns) {
+        if (s.Row >= kScreenRows) return;  // never scrolls
+        ++s.Row;
+        s.Column = 1;
       }
+      if (s.Row >= 1 && s.Column >= 1) s.Cells[s.Row - 1][s.Column - 1] = CurrentCell(s, c);
       ++s.Column;
     }
     return;
   }
-  Emit(Cp437ToUtf8(text));
-  s.Column += static_cast<int>(text.size());
+  for (char c : text) {
+    size_t at = static_cast<size_t>(s.Column - 1);
+    if (s.Line.size() <= at) s.Line.resize(at + 1);
+    s.Line[at] = CurrentCell(s, c);
+    ++s.Column;
+  }
 }
 
 void ConsoleLineEnd() {
   ConsoleState& s = State();
   s.Column = 1;
   if (s.ScreenMode) {
-    if (s.Row < kScreenRows) ++s.Row;
+    if (s.Row < kScreenRows) {
+      ++s.Row;
+    } else {
+      ScrollScreenUp(s);
+    }
     return;
   }
-  Emit(s.Terminal ? "\r\n" : "\n");
+  if (s.Terminal) {
+    RenderLine(s);
+    s.Out += "\r\n";
+  } else {
+    s.Out += LineText(s) + "\n";
+  }
+  s.Line.clear();
+  s.SentLine.clear();
+  s.TerminalColumn = 1;
+  if (s.Row < kScreenRows) ++s.Row;
 }
 
 void ConsoleClearScreen() {
   ConsoleState& s = State();
   if (!s.Terminal) return;
-  s.ScreenMode = true;
-  for (auto& row : s.Cells) {
-    for (ScreenCell& cell : row) {
-      cell = {' ', static_cast<uint8_t>(s.Foreground), static_cast<uint8_t>(s.Background)};
-    }
+  if (!s.ScreenMode) {
+    RenderLine(s);
+    s.ScreenMode = true;
+    s.PenKnown = false;
+    s.Out += "\x1b[?7l";
+    s.AutowrapOff = true;
+    terminalTouched = 1;
   }
+  UsePen(s, s.Foreground, s.Background);
+  s.Out += "\x1b[2J";
+  for (auto& row : s.Cells) {
+    for (ScreenCell& cell : row) cell = CurrentCell(s, ' ');
+  }
+  // Terminals differ in how they clear (the background colour or their
+  // own): the next flush paints every cell.
+  s.SentValid = false;
+  s.TerminalRow = 0;
+  s.TerminalCell = 0;
   s.Row = 1;
   s.Column = 1;
 }
 
 void ConsoleMoveTo(int row, int column) {
   ConsoleState& s = State();
-  s.Row = row;
-  s.Column = column;
-  if (!s.ScreenMode && s.Terminal) {
-    Emit("\x1b[" + std::to_string(column) + "G");
+  if (column < 1) column = 1;
+  if (s.ScreenMode) {
+    s.Row = row < 1 ? 1 : (row > kScreenRows ? kScreenRows : row);
+    s.Column = column > kScreenColumns + 1 ? kScreenColumns + 1 : column;
+    return;
   }
+  // Line mode: the cells up to the new column exist (blanks where nothing was written).
+  if (s.Line.size() < static_cast<size_t>(column - 1)) {
+    s.Line.resize(static_cast<size_t>(column - 1));
+  }
+  s.Column = column;
 }
 
 int ConsoleCursorRow() {
@@ -126,49 +264,53 @@ int ConsoleCursorColumn() {
 void ConsoleShowCursor(bool visible) {
   ConsoleState& s = State();
   s.CursorVisible = visible;
-  if (s.Terminal) Emit(visible ? "\x1b[?25h" : "\x1b[?25l");
+  if (!s.Terminal) return;
+  s.Out += visible ? "\x1b[?25h" : "\x1b[?25l";
+  if (!visible) terminalTouched = 1;
 }
 
 void ConsoleFlush() {
   ConsoleState& s = State();
-  if (s.ScreenMode && s.Terminal) {
-    // Simple full repaint; a changed-cells renderer replaces it.
-    std::string frame = "\x1b[H";
-    for (int r = 0; r < kScreenRows; ++r) {
-      frame += "\x1b[" + std::to_string(r + 1) + ";1H";
-      for (int c = 0; c < kScreenColumns; ++c) {
-        const ScreenCell& cell = s.Cells[r][c];
-        frame += ColourSequence(cell.Foreground, cell.Background);
-        frame += Cp437Glyph(cell.Character);
-      }
-    }
-    frame += "\x1b[" + std::to_string(s.Row) + ";" + std::to_string(s.Column) + "H";
-    s.Pending += frame;
-  }
-  if (s.Pending.empty()) return;
-  if (s.Sink != nullptr) {
-    s.Sink->append(s.Pending);
-  } else {
-    size_t done = 0;
-    while (done < s.Pending.size()) {
-      ssize_t n = write(STDOUT_FILENO, s.Pending.data() + done, s.Pending.size() - done);
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
+  if (s.Terminal) {
+    if (s.ScreenMode) {
+      RenderScreen(s);
+    } else {
+      RenderLine(s);
     }
   }
-  s.Pending.clear();
+  WriteOut(s);
 }
 
 void ConsoleFinish() {
   ConsoleState& s = State();
-  ConsoleFlush();
   if (s.Terminal) {
-    Emit("\x1b[0m\x1b[?25h");
-    bool screen = s.ScreenMode;
-    s.ScreenMode = false;
-    ConsoleFlush();
-    s.ScreenMode = screen;
+    if (s.ScreenMode) {
+      RenderScreen(s);
+    } else {
+      RenderLine(s);
+    }
+    if (!s.PenKnown || s.PenForeground != 7 || s.PenBackground != 0 || s.ScreenMode) {
+      s.Out += "\x1b[0m";
+      s.PenKnown = false;
+    }
+    if (!s.CursorVisible) s.Out += "\x1b[?25h";
+    if (s.AutowrapOff) s.Out += "\x1b[?7h";
+    s.CursorVisible = true;
+    s.AutowrapOff = false;
+  } else if (!s.Line.empty()) {
+    s.Out += LineText(s);
+    s.Line.clear();
   }
+  WriteOut(s);
+  terminalTouched = 0;
+}
+
+void ConsoleRestoreAfterSignal() {
+  if (!terminalTouched) return;
+  static const char kRestore[] = "\x1b[0m\x1b[?25h\x1b[?7h\r\n";
+  ssize_t ignored = write(STDOUT_FILENO, kRestore, sizeof kRestore - 1);
+  (void)ignored;
+  terminalTouched = 0;
 }
 
 bool ConsoleIsTerminal() {
@@ -188,6 +330,7 @@ void ConsoleCaptureForTest(std::string* sink, bool terminal) {
   s.Initialised = true;
   s.Terminal = terminal;
   s.Sink = sink;
+  terminalTouched = 0;
 }
 
 }  // namespace visitlog

@@ -2,10 +2,22 @@
 // text colours (foreground 16 to 31 blink), code page 437 characters.
 //
 // Until the screen is first cleared the console is in line mode: text goes
-// out as lines below whatever the terminal shows (banner, help, reports).
+// out as lines below whatever the terminal shows (banner, help, reports, the
+// quiet line). The current line is kept as cells, so that moving back along
+// it (the quiet line's propeller) rewrites single cells: on a terminal with
+// cursor-column sequences, and when standard output is not a terminal by
+// writing the line once, in its final state, at its line end. Rows are not
+// addressed in line mode: a move changes the column of the current line.
+//
 // Clearing the screen takes the terminal over as an 80 x 25 screen at its
-// top-left corner. When standard output is not a terminal, only line output
-// is written, plainly, without escape sequences, and no screen is drawn.
+// top-left corner (screen mode, autowrap off, so the last cell of row 25
+// never scrolls). Writing changes a model of the cells; ConsoleFlush sends
+// the terminal only the cells that changed since the last flush.
+//
+// When standard output is not a terminal, only line output is written,
+// without escape sequences; clearing does nothing and no screen is drawn.
+// Every byte is shown as its code page 437 glyph: control bytes never reach
+// the terminal as control codes.
 #pragma once
 
 #include <cstdint>
@@ -18,26 +30,34 @@ struct ScreenCell {
   uint8_t Character = ' ';
   uint8_t Foreground = 7;
   uint8_t Background = 0;
+  bool operator==(const ScreenCell&) const = default;
 };
 
 inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenColumns = 80;
 
 void ConsoleSetColours(int foreground, int background);
-// Writes code page 437 text at the cursor in the current colours.
+// Writes code page 437 text at the cursor in the current colours. In screen
+// mode text past column 80 goes on at column 1 of the next row, and is cut
+// on row 25.
 void ConsoleWrite(std::string_view text);
-// Ends the current line: the cursor goes to column 1 of the next row.
+// Ends the current line: the cursor goes to column 1 of the next row (in
+// screen mode a line end on row 25 moves the screen up one row).
 void ConsoleLineEnd();
 void ConsoleClearScreen();
-// Rows 1 to 25, columns 1 to 80.
+// Rows 1 to 25, columns 1 to 80 (in line mode only the column counts).
 void ConsoleMoveTo(int row, int column);
 int ConsoleCursorRow();
 int ConsoleCursorColumn();
 void ConsoleShowCursor(bool visible);
 // Sends the terminal what has changed since the last flush.
 void ConsoleFlush();
-// Flushes and leaves the terminal as it was found (cursor shown, colours reset).
+// Flushes and leaves the terminal as it was found (cursor shown, colours
+// reset, autowrap on); a line not yet ended is written as it stands.
 void ConsoleFinish();
+// For a signal handler: puts the terminal's cursor, colours and autowrap
+// back with one write; async-signal-safe.
+void ConsoleRestoreAfterSignal();
 
 bool ConsoleIsTerminal();
 bool ConsoleInScreenMode();
