@@ -1,6 +1,7 @@
 // bbsview: shows a Wildcat! display file (<name>.BBS) as a caller would see
 // it, in the terminal, as a web page or as an ANSI art file, and lists the
 // caller store VISITLOG.DAT as a table, CSV or JSON. See man/bbsview.1.
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -11,7 +12,6 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,13 +36,24 @@ struct Options {
   std::string output;
 };
 
+// Reads the whole file; false with errno set (a directory gives EISDIR).
 bool ReadWhole(const std::string& path, std::string* bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return false;
-  *bytes = buffer.str();
+  int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  bytes->clear();
+  char buffer[65536];
+  for (;;) {
+    ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got == 0) break;
+    if (got < 0) {
+      int error = errno;
+      close(fd);
+      errno = error;
+      return false;
+    }
+    bytes->append(buffer, static_cast<size_t>(got));
+  }
+  close(fd);
   return true;
 }
 

@@ -1,0 +1,138 @@
+// The bbsview program as a sysop runs it: real files, real process.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "sample_board.h"
+#include "support/run_binary.h"
+#include "temp_tree.h"
+
+namespace visitlog::tools {
+namespace {
+
+using testing::RunResult;
+using testing::RunSpec;
+using testing::RunVisitlog;
+
+RunResult RunBbsview(const TempTree& tree, std::vector<std::string> arguments) {
+  RunSpec spec;
+  spec.Program = std::string(VISITLOG_BINARY_DIR) + "/bbsview";
+  spec.Directory = tree.Path();
+  spec.Arguments = std::move(arguments);
+  return RunVisitlog(spec);
+}
+
+const char kBulletin[] =
+    "@CLS@@1A@\xDA\xC4\xC4@2F@ Board @1A@\xC4\xC4\xBF@07@\r\n"
+    "@0E@14:02 @0F@J\x94rg@07@ @FOO@ <b>&\r\n"
+    "@PAUSE@@CLS@\r\n";
+
+TEST(BbsviewProgram, RendersEachFormToStandardOutputOrAFile) {
+  TempTree tree("bbsview");
+  WriteFileBytes(tree.Join("TODAY.BBS"), kBulletin);
+
+  RunResult text = RunBbsview(tree, {"TODAY.BBS"});
+  EXPECT_EQ(text.ExitStatus, 0) << text.Err;
+  EXPECT_EQ(text.Out,
+            "-- clear screen --\n"
+            "\u250C\u2500\u2500 Board \u2500\u2500\u2510\n"
+            "14:02 J\u00F6rg @FOO@ <b>&\n"
+            "-- pause --\n"
+            "-- clear screen --\n"
+            "\n");
+
+  RunResult term = RunBbsview(tree, {"--term", "TODAY.BBS"});
+  EXPECT_EQ(term.ExitStatus, 0);
+  EXPECT_NE(term.Out.find("\x1b[0;93;40m14:02 \x1b[0;97;40mJ\u00F6rg"), std::string::npos);
+
+  RunResult html = RunBbsview(tree, {"TODAY.BBS", "-o", "today.html"});
+  EXPECT_EQ(html.ExitStatus, 0) << html.Err;
+  std::string page = ReadFileBytes(tree.Join("today.html"));
+  EXPECT_NE(page.find("<title>TODAY.BBS</title>"), std::string::npos);
+  EXPECT_NE(page.find("@FOO@ &lt;b&gt;&amp;"), std::string::npos);
+
+  RunResult ans = RunBbsview(tree, {"TODAY.BBS", "-o", "TODAY.ANS"});
+  EXPECT_EQ(ans.ExitStatus, 0) << ans.Err;
+  EXPECT_NE(ReadFileBytes(tree.Join("TODAY.ANS")).find("\x1b[0;1;37;40mJ\x94rg"),
+            std::string::npos);
+}
+
+TEST(BbsviewProgram, ListsAStoreAndReportsATruncatedOne) {
+  TempTree tree("bbsview");
+  SampleRecord second;
+  second.Node = 2;
+  second.UserName = "Ann Smith";
+  second.Dropped = true;
+  std::string store = StoreBytes(DayKeyOf(2026, 12, 22), {SampleRecord{}, second});
+  WriteFileBytes(tree.Join("VISITLOG.DAT"), store);
+  WriteFileBytes(tree.Join("CUT.DAT"), store.substr(0, store.size() - 1));
+
+  RunResult csv = RunBbsview(tree, {"--store", "VISITLOG.DAT", "--csv"});
+  EXPECT_EQ(csv.ExitStatus, 0);
+  EXPECT_EQ(csv.Err, "");
+  EXPECT_EQ(
+      csv.Out,
+      "Node,LogonTime,LogoffTime,UserName,From,UserTag,Speed,EcFlag,CarrierDropped,CallCount\n"
+      "1,1402,1431,John Doe,\"Springfield, IL\",REGULAR,14400,Y,false,12\n"
+      "2,1402,1431,Ann Smith,\"Springfield, IL\",REGULAR,14400,Y,true,12\n");
+
+  RunResult cut = RunBbsview(tree, {"--store", "CUT.DAT", "--json"});
+  EXPECT_EQ(cut.ExitStatus, 0);
+  EXPECT_NE(cut.Err.find("CUT.DAT: truncated: the header counts 2 records"), std::string::npos)
+      << cut.Err;
+  EXPECT_NE(cut.Out.find("\"UserName\": \"John Doe\""), std::string::npos);
+  EXPECT_EQ(cut.Out.find("Ann Smith"), std::string::npos);
+
+  RunResult table = RunBbsview(tree, {"--store", "VISITLOG.DAT"});
+  EXPECT_EQ(table.ExitStatus, 0);
+  EXPECT_EQ(table.Out.rfind("VISITLOG.DAT, version 3.30, day 261222, 2 calls\n", 0), 0u);
+}
+
+TEST(BbsviewProgram, RefusesBadCommandLinesAndUnreadableFiles) {
+  TempTree tree("bbsview");
+  MakeDirectories(tree.Join("ADIR"));
+  WriteFileBytes(tree.Join("X.BBS"), "x");
+  struct Case {
+    std::vector<std::string> Arguments;
+    int Status;
+    const char* Err;
+  };
+  const std::vector<Case> cases = {
+      {{"MISSING.BBS"}, 1, "cannot read MISSING.BBS"},
+      {{"ADIR"}, 1, "cannot read ADIR"},
+      {{}, 2, "usage:"},
+      {{"--bogus", "X.BBS"}, 2, "unknown option --bogus"},
+      {{"--html", "--ansi", "X.BBS"}, 2, "choose one output form"},
+      {{"--csv", "X.BBS"}, 2, "add --store"},
+      {{"--store", "--html", "X.BBS"}, 2, "--table, --csv or --json"},
+      {{"X.BBS", "-o"}, 2, "-o needs a file name"},
+      {{"X.BBS", "-o", "ADIR/none/out.html"}, 1, "cannot write"},
+  };
+  for (const Case& c : cases) {
+    RunResult result = RunBbsview(tree, c.Arguments);
+    std::string label = c.Arguments.empty() ? "(none)" : c.Arguments[0];
+    EXPECT_EQ(result.ExitStatus, c.Status) << label << ": " << result.Err;
+    EXPECT_NE(result.Err.find(c.Err), std::string::npos) << label << ": " << result.Err;
+  }
+}
+
+TEST(BbsviewProgram, EveryByteInEveryFormEndsWell) {
+  TempTree tree("bbsview");
+  std::string all;
+  for (int round = 0; round < 3; ++round) {
+    for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
+    all += "@@@0@1@@F@@CLS@PAUSE@@NOP";
+  }
+  WriteFileBytes(tree.Join("ALL.BBS"), all);
+  for (const char* form : {"--term", "--text", "--html", "--ansi"}) {
+    RunResult result = RunBbsview(tree, {form, "ALL.BBS"});
+    EXPECT_EQ(result.ExitStatus, 0) << form << ": " << result.Err;
+    EXPECT_EQ(result.Signal, 0) << form;
+  }
+  RunResult store = RunBbsview(tree, {"--store", "ALL.BBS", "--json"});
+  EXPECT_EQ(store.ExitStatus, 0);
+  EXPECT_NE(store.Err, "");
+}
+
+}  // namespace
+}  // namespace visitlog::tools
