@@ -1,0 +1,248 @@
+// The pieces of a caller line, the speed bands, durations and the exclusion
+// test, each checked against texts written out here by hand.
+#include "bulletin/caller_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "bbs_render.h"
+
+namespace visitlog {
+namespace {
+
+// The visible text of a display line: the board's codes left out.
+std::string Visible(const std::string& line) {
+  std::string text;
+  for (const tools::BbsPiece& piece : tools::ReadBbs(line)) {
+    if (piece.Kind == tools::BbsPieceKind::Text) text += piece.Text;
+  }
+  return text;
+}
+
+CallerRecord BaseRecord() {
+  CallerRecord record;
+  record.Node = 1;
+  record.LogonTime = 1402;
+  record.LogoffTime = 1431;
+  record.UserName = "John Doe";
+  record.From = "Springfield, IL";
+  record.UserTag = "REGULAR";
+  record.Speed = 14400;
+  record.EcFlag = 'Y';
+  record.CarrierFlag = 0;
+  record.CallCount = 12;
+  return record;
+}
+
+TEST(NumberTextTest, Table) {
+  struct Case {
+    int16_t Value;
+    int16_t Width;
+    const char* Expected;
+  };
+  const Case cases[] = {
+      {7, 3, "  7"},        {14400, 5, "14400"}, {1435, 2, "35"}, {-40, 3, " 40"},
+      {0, 2, " 0"},         {5, 1, "5"},         {99, 2, "99"},   {100, 2, "00"},
+      {-32768, 5, "32768"}, {-32768, 3, "768"},  {12, 0, ""},     {240, 3, "240"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NumberText(c.Value, c.Width), c.Expected) << c.Value << "," << c.Width;
+  }
+}
+
+TEST(SpeedColourTest, EveryBandEdge) {
+  struct Case {
+    int16_t Speed;
+    const char* Colour;
+  };
+  const Case cases[] = {
+      {-1, "@03@"},    {0, "@03@"},     {1199, "@03@"},  {1200, "@07@"},
+      {2399, "@07@"},  {2400, "@0E@"},  {9599, "@0E@"},  {9600, "@0B@"},
+      {14399, "@0B@"}, {14400, "@0F@"}, {32767, "@0F@"}, {-32768, "@03@"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SpeedColour(c.Speed), c.Colour) << c.Speed;
+}
+
+TEST(CallDurationTest, Table) {
+  struct Case {
+    int16_t Logon;
+    int16_t Logoff;
+    int16_t Minutes;
+  };
+  const Case cases[] = {
+      {1402, 1431, 29},
+      {2350, 10, 20},
+      {1000, 1400, 240},
+      {1000, 1401, 241},
+      {905, 1005, 60},
+      {0, 0, 0},
+      {2359, 0, 1},
+      {1459, 1500, 1},
+      // A log-off earlier in the same hour: a call across midnight of nearly a day.
+      {1430, 1420, 1430},
+      {1401, 1400, 1439},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CallDuration(c.Logon, c.Logoff), c.Minutes) << c.Logon << "-" << c.Logoff;
+  }
+}
+
+TEST(CallerLineTest, WholeLines) {
+  struct Case {
+    const char* Label;
+    CallerRecord Record;
+    int16_t Duration;
+    bool PostDropped;
+    std::string Expected;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"typical", BaseRecord(), 29, false,
+                   "  @07@14:02 14:31 @03@ 29  @0E@John Doe             @0A@Springfield, IL     "
+                   "@0F@14400/EC@0A@   12 @0B@  1"});
+  {
+    CallerRecord r = BaseRecord();
+    r.LogonTime = 905;
+    r.LogoffTime = 0;
+    r.Speed = 2400;
+    r.EcFlag = 'N';
+    r.CallCount = 2;
+    r.Node = 250;
+    cases.push_back({"single-digit hours, no EC, call 2", r, 5, false,
+                     "  @07@ 9:05  0:00 @03@  5  @0E@John Doe             @0A@Springfield, IL     "
+                     "@0E@ 2400   @0A@    2 @0B@250"});
+  }
+  {
+    CallerRecord r = BaseRecord();
+    r.LogonTime = 2350;
+    r.LogoffTime = 10;
+    r.Speed = 0;
+    r.EcFlag = ' ';
+    r.CallCount = 1;
+    r.CarrierFlag = 255;
+    cases.push_back({"across midnight, local, new, dropped with -p", r, 20, true,
+                     "  @07@23:50  0:10 @03@ 20  @0E@John Doe             @0C@\xae"
+                     "DROPPED CARRIER\xaf   @03@LOCAL/EC@0C@  NEW @0B@  1"});
+    cases.push_back({"dropped without -p shows the town", r, 20, false,
+                     "  @07@23:50  0:10 @03@ 20  @0E@John Doe             @0A@Springfield, IL     "
+                     "@03@LOCAL/EC@0C@  NEW @0B@  1"});
+  }
+  {
+    CallerRecord r = BaseRecord();
+    r.UserName = "Bartholomew Q. Longname-Smythe";
+    r.From = "Llanfairpwllgwyngyll, Wales";
+    r.Speed = 9600;
+    r.CallCount = 0;
+    r.Node = 12;
+    cases.push_back({"long texts cut, call 0 is new", r, 240, false,
+                     "  @07@14:02 14:31 @03@240  @0E@Bartholomew Q. Longn @0A@Llanfairpwllgwyngyl "
+                     "@0B@ 9600/EC@0C@  NEW @0B@ 12"});
+  }
+  {
+    CallerRecord r = BaseRecord();
+    r.CarrierFlag = 0;
+    r.Speed = 1200;
+    cases.push_back({"not dropped with -p shows the town", r, 29, true,
+                     "  @07@14:02 14:31 @03@ 29  @0E@John Doe             @0A@Springfield, IL     "
+                     "@07@ 1200/EC@0A@   12 @0B@  1"});
+  }
+  for (const Case& c : cases) {
+    std::string line = CallerLine(c.Record, c.Duration, c.PostDropped);
+    EXPECT_EQ(line, c.Expected) << c.Label;
+    EXPECT_EQ(Visible(line).size(), 77u) << c.Label;
+    EXPECT_NE(line.back(), ' ') << c.Label;
+  }
+}
+
+TEST(CallerLineTest, CallerTextsFormNoBoardCode) {
+  CallerRecord r = BaseRecord();
+  r.UserName = "@CLS@Joe";
+  r.From = "@PAUSE@";
+  std::string line = CallerLine(r, 29, false);
+  // Byte 224 (a small alpha) stands for every "@" of the caller's texts.
+  EXPECT_EQ(line,
+            "  @07@14:02 14:31 @03@ 29  @0E@\xe0"
+            "CLS\xe0"
+            "Joe             @0A@\xe0"
+            "PAUSE\xe0"
+            "             @0F@14400/EC@0A@   12 @0B@  1");
+  for (const tools::BbsPiece& piece : tools::ReadBbs(line)) {
+    EXPECT_TRUE(piece.Kind == tools::BbsPieceKind::Text ||
+                piece.Kind == tools::BbsPieceKind::Colour)
+        << static_cast<int>(piece.Kind);
+  }
+  EXPECT_EQ(Visible(line).size(), 77u);
+  // A colour code spelt by the caller is not acted on either.
+  r.UserName = "@0F@Bright";
+  r.From = "x@@y";
+  line = CallerLine(r, 29, false);
+  EXPECT_EQ(line.find("@0F@Bright"), std::string::npos);
+  EXPECT_NE(line.find("\xe0"
+                      "0F\xe0"
+                      "Bright"),
+            std::string::npos);
+  EXPECT_NE(line.find("x\xe0\xe0y"), std::string::npos);
+}
+
+ExclusionList ListOf(const std::vector<std::string>& lines) {
+  ExclusionList list;
+  for (const std::string& line : lines) {
+    std::string entry = line;
+    entry.resize(kExclusionEntryWidth, ' ');
+    list.Entries[static_cast<size_t>(list.Count++)] = entry;
+  }
+  return list;
+}
+
+TEST(IsExcludedTest, Table) {
+  struct Case {
+    const char* Label;
+    std::vector<std::string> Entries;
+    int16_t Node;
+    std::string UserName;
+    std::string UserTag;
+    bool Excluded;
+  };
+  const std::string name25 = "ABCDEFGHIJKLMNOPQRSTUVWXY";
+  const Case cases[] = {
+      {"empty list", {}, 3, "John Doe", "REGULAR", false},
+      {"N:3 takes node 3", {"N:3"}, 3, "John Doe", "", true},
+      {"N:3 leaves node 4", {"N:3"}, 4, "John Doe", "", false},
+      {"blanks before the number", {"N:   3"}, 3, "John Doe", "", true},
+      {"a letter reads as node 0", {"N:X"}, 0, "John Doe", "", true},
+      {"a letter does not take node 1", {"N:X"}, 1, "John Doe", "", false},
+      {"halves to even: 2.5 is 2", {"N:2.5"}, 2, "John Doe", "", true},
+      {"halves to even: 3.5 is 4", {"N:3.5"}, 4, "John Doe", "", true},
+      {"U: any case of the name", {"U:JOHN DOE"}, 1, "jOhN dOe", "", true},
+      {"U: blanks before the name", {"U:  JOHN DOE"}, 1, "John Doe", "", true},
+      {"U: another name", {"U:JOHN DOE"}, 1, "John Does", "", false},
+      {"U: a full 25-character name", {"U:" + name25}, 1, name25, "", true},
+      {"U: compares 25 characters only", {"U:" + name25}, 1, name25 + "Z", "", true},
+      {"P: the user text", {"P:GUEST"}, 1, "John Doe", "guest", true},
+      {"P: another text", {"P:GUEST"}, 1, "John Doe", "GUESTS", false},
+      {"P: empty value matches an empty tag", {"P:"}, 1, "John Doe", "", true},
+      {"unknown type", {"X:JOHN DOE", ";U:JOHN DOE", ""}, 1, "John Doe", "", false},
+      {"a later entry", {"U:NOBODY", "N:9", "U:JOHN DOE"}, 1, "John Doe", "", true},
+  };
+  for (const Case& c : cases) {
+    CallerRecord r = BaseRecord();
+    r.Node = c.Node;
+    r.UserName = c.UserName;
+    r.UserTag = c.UserTag;
+    EXPECT_EQ(IsExcluded(r, ListOf(c.Entries)), c.Excluded) << c.Label;
+    // The store gives the texts back blank-padded to their widths.
+    r.UserName.resize(kUserNameWidth, ' ');
+    r.UserTag.resize(kUserTagWidth, ' ');
+    EXPECT_EQ(IsExcluded(r, ListOf(c.Entries)), c.Excluded) << c.Label << " (padded)";
+  }
+}
+
+TEST(IsExcludedTest, OnlyEntriesUpToCount) {
+  ExclusionList list = ListOf({"U:NOBODY", "U:JOHN DOE"});
+  list.Count = 1;
+  EXPECT_FALSE(IsExcluded(BaseRecord(), list));
+}
+
+}  // namespace
+}  // namespace visitlog
