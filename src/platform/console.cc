@@ -97,7 +97,7 @@ void MoveTerminalColumn(ConsoleState& s, int column) {
 }
 
 // Line mode on a terminal: sends the cells of the current line that changed.
-void RenderLine(ConsoleState& s) {
+void RenderLine(ConsoleState& s, bool placeCursor = true) {
   for (size_t i = 0; i < s.Line.size(); ++i) {
     if (i < s.SentLine.size() && s.Line[i] == s.SentLine[i]) continue;
     MoveTerminalColumn(s, static_cast<int>(i) + 1);
@@ -106,7 +106,7 @@ void RenderLine(ConsoleState& s) {
     ++s.TerminalColumn;
   }
   s.SentLine = s.Line;
-  MoveTerminalColumn(s, s.Column);
+  if (placeCursor) MoveTerminalColumn(s, s.Column);
 }
 
 void MoveTerminalCursor(ConsoleState& s, int row, int column) {
@@ -193,8 +193,8 @@ void ConsoleWrite(std::string_view text) {
 
 void ConsoleLineEnd() {
   ConsoleState& s = State();
-  s.Column = 1;
   if (s.ScreenMode) {
+    s.Column = 1;
     if (s.Row < kScreenRows) {
       ++s.Row;
     } else {
@@ -203,7 +203,7 @@ void ConsoleLineEnd() {
     return;
   }
   if (s.Terminal) {
-    RenderLine(s);
+    RenderLine(s, /*placeCursor=*/false);  // "\r\n" places it
     s.Out += "\r\n";
   } else {
     s.Out += LineText(s) + "\n";
@@ -211,6 +211,7 @@ void ConsoleLineEnd() {
   s.Line.clear();
   s.SentLine.clear();
   s.TerminalColumn = 1;
+  s.Column = 1;
   if (s.Row < kScreenRows) ++s.Row;
 }
 
