@@ -19,8 +19,9 @@ namespace visitlog {
 void CaptureCaller(const BbsConfig& config, const FileNames& names, const LocalDateTime& now,
                    CallerStore* store);
 
-// Reads the next `count` lines of the open drop file and returns the last.
-std::string ReadDropLines(DosFile& dropFile, int count);
+// Reads the next `count` lines of the open drop file and returns the last;
+// a file that ends first is reported (failure 62) under `reportedName`.
+std::string ReadDropLines(DosFile& dropFile, int count, std::string_view reportedName);
 // Capitals only at the start of each word: "JOHN DOE" gives "John Doe".
 std::string CleanUpName(std::string_view name);
 // hhmm of a time line "hh:mm", the pieces taken by position.

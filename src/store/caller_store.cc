@@ -1,13 +1,174 @@
 #include "store/caller_store.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <span>
+
+#include "board/guarded_file.h"
+#include "platform/failure.h"
+#include "run/error_handling.h"
+
 namespace visitlog {
 
-// Placeholder until the caller store lands.
-int32_t OpenStoreForUpdate(int32_t, const BbsConfig&, const FileNames&, CallerStore*) { return 0; }
-int32_t AppendCaller(const CallerRecord&, CallerStore* store) { return store->RunCount; }
-void CloseStore(CallerStore*) {}
-void OpenStoreForDisplay(CallerStore*) {}
-CallerRecord ReadNextCaller(CallerStore*) { return CallerRecord{}; }
-void CloseStoreForDisplay(CallerStore*) {}
+namespace {
+
+// The header at offset 0; bytes past the end of the file read as zero, so an
+// empty or short file gives a header that is not today's.
+void ReadHeader(CallerStore* store) {
+  HeaderBytes bytes{};
+  Guarded(Handler::CallerStore, location::kStoreHeaderRead, store->ReportedName, [&] {
+    bytes.fill(0);
+    size_t got = 0;
+    return ReadAt(store->UpdateHandle, 0, bytes, &got);
+  });
+  store->Header = DecodeStoreHeader(bytes);
+}
+
+bool IsToday(const StoreHeader& header, int32_t dayKey) {
+  return header.Version == kStoreVersion && header.DayKey == dayKey;
+}
+
+// The update open: read and write, others denied write. Another node may
+// take the store between the wait test and this open, so a refusal is
+// repeated like the wait test's instead of losing this run's caller.
+void OpenUpdateHandle(int location, CallerStore* store) {
+  Guarded(Handler::StoreUpdateOpen, location, store->ReportedName, [&] {
+    return OpenDosFile(store->Path, ShareMode::ReadWriteDenyWrite, &store->UpdateHandle);
+  });
+}
+
+// The wait test: a shared read open that fails while another node holds the
+// update handle. Returns false when the store or its directory is missing.
+bool WaitUntilNoUpdate(CallerStore* store) {
+  DosFile probe;
+  if (Guarded(Handler::StoreWaitTest, location::kStoreWaitOpen, store->ReportedName,
+              [&] { return OpenDosFile(store->Path, ShareMode::ReadDenyWrite, &probe); })) {
+    CloseDosFile(&probe);
+    return false;
+  }
+  return Guarded(Handler::StoreWaitTest, location::kStoreWaitClose, store->ReportedName,
+                 [&] { return CloseDosFile(&probe); }) == kNoFailure;
+}
+
+// Fresh start. Whether the store is today's is decided again once the new
+// update handle is held: another node may have started the store for today
+// between the two opens, and its records must stay.
+void StartAfresh(int32_t dayKey, CallerStore* store) {
+  if (store->UpdateHandle.IsOpen()) {
+    Guarded(Handler::CallerStore, location::kStoreFreshClose, store->ReportedName,
+            [&] { return CloseDosFile(&store->UpdateHandle); });
+  }
+  OpenUpdateHandle(location::kStoreFreshOpen, store);
+  ReadHeader(store);
+  if (IsToday(store->Header, dayKey)) {
+    store->RunCount = store->Header.RecordCount;
+    return;
+  }
+  store->Header.Version = kStoreVersion;
+  store->Header.DayKey = dayKey;
+  store->Header.RecordCount = 0;
+  store->RunCount = 0;
+  // Only the header is written: the file is never shortened, and the
+  // records of earlier days stay until new ones overwrite them.
+  const HeaderBytes bytes = EncodeStoreHeader(store->Header);
+  Guarded(Handler::CallerStore, location::kStoreFreshHeaderWrite, store->ReportedName,
+          [&] { return WriteAt(store->UpdateHandle, 0, bytes); });
+}
+
+// Reads the records from store->NextRecord on into the read-ahead buffer, at
+// most kReadAheadRecords and no further than the run's count.
+int FillReadAhead(CallerStore* store) {
+  int64_t wanted = std::clamp<int64_t>(store->RunCount - store->NextRecord, 1, kReadAheadRecords);
+  store->ReadAhead.resize(static_cast<size_t>(wanted) * kCallerRecordSize);
+  store->ReadAheadFirst = store->NextRecord;
+  store->ReadAheadCount = 0;
+  size_t got = 0;
+  if (int failure = ReadAt(store->ReadHandle, CallerRecordOffset(store->NextRecord),
+                           store->ReadAhead, &got)) {
+    return failure;
+  }
+  store->ReadAheadCount = static_cast<int64_t>(got / kCallerRecordSize);
+  return store->ReadAheadCount > 0 ? kNoFailure : kInputPastEnd;
+}
+
+}  // namespace
+
+int32_t OpenStoreForUpdate(int32_t dayKey, const BbsConfig& config, const FileNames& names,
+                           CallerStore* store) {
+  store->Path = config.DataPath + names.StoreFile;
+  store->ReportedName = names.StoreFile;
+  store->RunCount = 0;
+  ResetRetryCounter();
+  if (WaitUntilNoUpdate(store)) {
+    OpenUpdateHandle(location::kStoreUpdateOpen, store);
+    ReadHeader(store);
+    if (IsToday(store->Header, dayKey)) {
+      store->RunCount = store->Header.RecordCount;
+      return store->RunCount;
+    }
+  }
+  StartAfresh(dayKey, store);
+  return store->RunCount;
+}
+
+int32_t AppendCaller(const CallerRecord& record, CallerStore* store) {
+  // A header that claims the largest count there is cannot count one more.
+  if (store->RunCount == INT32_MAX) {
+    ReportErrorLine(location::kStoreRecordWrite, kDiskFull, store->ReportedName);
+  }
+  const int64_t position = CallerRecordOffset(store->Header.RecordCount);
+  // The record first, then the header that counts it: a run that ends in
+  // between leaves an unread record, never a count of a record not written.
+  const RecordBytes recordBytes = EncodeCallerRecord(record);
+  Guarded(Handler::CallerStore, location::kStoreRecordWrite, store->ReportedName,
+          [&] { return WriteAt(store->UpdateHandle, position, recordBytes); });
+  StoreHeader header = store->Header;
+  header.RecordCount = store->RunCount + 1;
+  const HeaderBytes headerBytes = EncodeStoreHeader(header);
+  Guarded(Handler::CallerStore, location::kStoreHeaderRewrite, store->ReportedName,
+          [&] { return WriteAt(store->UpdateHandle, 0, headerBytes); });
+  store->Header = header;
+  store->RunCount = header.RecordCount;
+  return store->RunCount;
+}
+
+void CloseStore(CallerStore* store) {
+  // No handler guards this closing.
+  if (int failure = CloseDosFile(&store->UpdateHandle)) {
+    ReportUnguardedFailure("closing", failure, store->ReportedName);
+  }
+}
+
+void OpenStoreForDisplay(CallerStore* store) {
+  Guarded(Handler::CallerStore, location::kStoreDisplayOpen, store->ReportedName,
+          [&] { return OpenDosFile(store->Path, ShareMode::ReadDenyNone, &store->ReadHandle); });
+  // Reads go by offset, so positioning at the first record cannot fail.
+  store->NextRecord = 0;
+  store->ReadAhead.clear();
+  store->ReadAheadFirst = 0;
+  store->ReadAheadCount = 0;
+}
+
+CallerRecord ReadNextCaller(CallerStore* store) {
+  const int64_t k = store->NextRecord;
+  if (k < store->ReadAheadFirst || k >= store->ReadAheadFirst + store->ReadAheadCount) {
+    Guarded(Handler::CallerStore, location::kStoreRecordRead, store->ReportedName,
+            [&] { return FillReadAhead(store); });
+  }
+  RecordBytes bytes{};
+  const size_t at = static_cast<size_t>(k - store->ReadAheadFirst) * kCallerRecordSize;
+  std::copy_n(store->ReadAhead.begin() + static_cast<std::ptrdiff_t>(at), kCallerRecordSize,
+              bytes.begin());
+  ++store->NextRecord;
+  return DecodeCallerRecord(bytes);
+}
+
+void CloseStoreForDisplay(CallerStore* store) {
+  Guarded(Handler::CallerStore, location::kStoreClose, store->ReportedName,
+          [&] { return CloseDosFile(&store->ReadHandle); });
+  store->ReadAhead.clear();
+  store->ReadAhead.shrink_to_fit();
+  store->ReadAheadCount = 0;
+}
 
 }  // namespace visitlog

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "board/bbs_config.h"
 #include "platform/dos_file.h"
@@ -15,13 +16,22 @@
 namespace visitlog {
 
 struct CallerStore {
-  std::string Path;      // DataPath + "VISITLOG.DAT"
-  DosFile UpdateHandle;  // from OpenStoreForUpdate to CloseStore
-  DosFile ReadHandle;    // from OpenStoreForDisplay to the end of the listing
-  StoreHeader Header;    // as read, or as started afresh
-  int32_t RunCount = 0;  // the run's own count of the day's records
+  std::string Path;                                      // DataPath + "VISITLOG.DAT"
+  std::string ReportedName = LoadFileNames().StoreFile;  // the name the reports show
+  DosFile UpdateHandle;                                  // from OpenStoreForUpdate to CloseStore
+  DosFile ReadHandle;      // from OpenStoreForDisplay to the end of the listing
+  StoreHeader Header;      // as read, or as started afresh
+  int32_t RunCount = 0;    // the run's own count of the day's records
   int64_t NextRecord = 0;  // the record the read handle reads next
+  // Records read ahead through the read handle: ReadAheadCount records from
+  // record ReadAheadFirst on, so a long listing reads the file in big chunks.
+  std::vector<uint8_t> ReadAhead;
+  int64_t ReadAheadFirst = 0;
+  int64_t ReadAheadCount = 0;
 };
+
+// How many records one read ahead takes at most (64 KiB of records).
+inline constexpr int64_t kReadAheadRecords = 65536 / static_cast<int64_t>(kCallerRecordSize);
 
 // Waits until no other node updates the store, opens it for update, and
 // starts it afresh when it does not hold today's calls. Returns the run's count.
@@ -32,7 +42,8 @@ int32_t AppendCaller(const CallerRecord& record, CallerStore* store);
 void CloseStore(CallerStore* store);
 // Opens the read handle, positioned at the first record.
 void OpenStoreForDisplay(CallerStore* store);
-// Reads the next record through the read handle (the caller-store handler guards it).
+// Reads the next record through the read handle (the caller-store handler
+// guards it); a store that ends before the record is failure 62.
 CallerRecord ReadNextCaller(CallerStore* store);
 // Closes the read handle under the caller-store handler.
 void CloseStoreForDisplay(CallerStore* store);
