@@ -81,7 +81,7 @@ bool TerminalWantsColour() {
   const char* noColour = std::getenv("NO_COLOR");
   if (noColour != nullptr && *noColour != '\0') return false;
   const char* term = std::getenv("TERM");
-  return term == nullptr || std::strcmp(term, "dumb") != 0;
+  return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
 }
 
 int TerminalRows() {
