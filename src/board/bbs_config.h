@@ -22,11 +22,11 @@ struct BbsConfig {
 
 // MAKEWILD.DAT as this program reads it: offsets from the first byte.
 namespace makewild {
-inline constexpr int64_t kFirstNameOffset = 6;    // length-prefixed, capacity 15
-inline constexpr int64_t kLastNameOffset = 22;    // length-prefixed, capacity 15
-inline constexpr int64_t kBoardNameOffset = 64;   // length-prefixed, capacity 30
-inline constexpr int64_t kDataPathOffset = 163;   // length-prefixed, capacity 67
-inline constexpr int64_t kNodeByteOffset = 794;   // unsigned byte
+inline constexpr int64_t kFirstNameOffset = 6;            // length-prefixed, capacity 15
+inline constexpr int64_t kLastNameOffset = 22;            // length-prefixed, capacity 15
+inline constexpr int64_t kBoardNameOffset = 64;           // length-prefixed, capacity 30
+inline constexpr int64_t kDataPathOffset = 163;           // length-prefixed, capacity 67
+inline constexpr int64_t kNodeByteOffset = 794;           // unsigned byte
 inline constexpr int64_t kHighestConferenceOffset = 803;  // signed 16-bit little-endian
 inline constexpr size_t kNameCapacity = 15;
 inline constexpr size_t kBoardNameCapacity = 30;
