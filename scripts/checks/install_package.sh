@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Installing as a sysop would: `cmake --install` into a fresh prefix holds the
+# program, the viewer and both manual pages where the manual says; the pages
+# render without warnings; the installed programs run from any directory;
+# `cpack -G DEB` makes a Debian package with the same files.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+source scripts/need-packages.sh
+need_packages man-db groff-base
+
+cmake --preset default >/dev/null
+cmake --build --preset default --target visitlog bbsview >/dev/null
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+check() {  # check DESCRIPTION COMMAND...
+  local what="$1"
+  shift
+  if "$@" >"$work/last.log" 2>&1; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "install_package: FAILED: $what"
+    sed 's/^/    /' "$work/last.log" | head -20
+  fi
+}
+
+prefix="$work/prefix"
+cmake --install build --prefix "$prefix" >/dev/null
+check "bin/visitlog installed" test -x "$prefix/bin/visitlog"
+check "bin/bbsview installed" test -x "$prefix/bin/bbsview"
+for page in visitlog bbsview; do
+  check "man page $page.1 installed" test -f "$prefix/share/man/man1/$page.1"
+  check "man finds $page in the prefix" env MANPATH="$prefix/share/man" man -w "$page"
+  check "man page $page.1 renders without warnings" \
+    bash -c "out=\$(MANWIDTH=80 man --warnings -l '$prefix/share/man/man1/$page.1' 2>&1 >/dev/null); [ -z \"\$out\" ] || { echo \"\$out\"; exit 1; }"
+done
+check "visitlog(1) shows the command line" \
+  bash -c "MANWIDTH=100 man -l '$prefix/share/man/man1/visitlog.1' 2>/dev/null | grep -F 'visitlog display [/b|/d] [-c:nnnn] [-k] [-l] [-p] [-q] [-r] [-s]'"
+
+# The installed programs need nothing from the source or build tree.
+elsewhere="$work/NODES/NODE1"
+mkdir -p "$elsewhere"
+check "installed visitlog prints its help from another directory" \
+  bash -c "cd '$elsewhere' && '$prefix/bin/visitlog' </dev/null | grep -F 'VISITLOG display [/b|/d]'"
+check "installed visitlog ends with status 0 without a board" \
+  bash -c "cd '$elsewhere' && '$prefix/bin/visitlog' TODAY -c:0 </dev/null | grep -F 'cannot access MAKEWILD.DAT'"
+check "installed bbsview renders the sample bulletin" \
+  bash -c "cd '$elsewhere' && '$prefix/bin/bbsview' --text '$PWD/tests/tools/golden/sample_bulletin.bbs' | cmp - '$PWD/tests/tools/golden/sample_bulletin.txt'"
+
+# The Debian package.
+(cd build && cpack -G DEB -B "$work/package") >"$work/cpack.log" 2>&1 || cat "$work/cpack.log"
+deb=$(ls "$work"/package/visitlog_*.deb 2>/dev/null | head -1 || true)
+check "cpack made a .deb" test -n "$deb"
+if [ -n "$deb" ]; then
+  dpkg-deb -c "$deb" >"$work/contents"
+  for file in ./usr/bin/visitlog ./usr/bin/bbsview ./usr/share/man/man1/visitlog.1 \
+    ./usr/share/man/man1/bbsview.1; do
+    check "package holds $file" grep -qE " $file\$" "$work/contents"
+  done
+  check "package name visitlog" test "$(dpkg-deb -f "$deb" Package)" = visitlog
+  check "package section misc" test "$(dpkg-deb -f "$deb" Section)" = misc
+  check "package has a maintainer" test -n "$(dpkg-deb -f "$deb" Maintainer)"
+fi
+
+echo "install_package: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
