@@ -16,7 +16,7 @@ std::string TrimRight(std::string text) {
 
 std::string HhMm(int value) {
   if (value < 0 || value > 2359 || value % 100 > 59) return std::to_string(value);
-  char buffer[8];
+  char buffer[16];
   std::snprintf(buffer, sizeof buffer, "%02d:%02d", value / 100, value % 100);
   return buffer;
 }
@@ -136,7 +136,7 @@ std::string JsonString(std::string_view utf8) {
         break;
       default:
         if (code < 0x20 || code == 0x7f) {
-          char buffer[8];
+          char buffer[16];
           std::snprintf(buffer, sizeof buffer, "\\u%04x", code);
           out += buffer;
         } else {
