@@ -78,7 +78,8 @@ std::string ConfdescBytes(int conferences, const std::vector<std::string>& bulle
   std::string bytes(kConfRecord * static_cast<size_t>(conferences), '\0');
   for (int c = 0; c < conferences; ++c) {
     size_t start = kConfRecord * static_cast<size_t>(c);
-    PutLengthPrefixed(bytes, start + kConfBulletin, bulletinDirTexts.at(static_cast<size_t>(c)), 67);
+    PutLengthPrefixed(bytes, start + kConfBulletin, bulletinDirTexts.at(static_cast<size_t>(c)),
+                      67);
     PutLengthPrefixed(bytes, start + kConfDisplay, displayDirTexts.at(static_cast<size_t>(c)), 67);
   }
   return bytes;
@@ -133,8 +134,9 @@ SampleBoard BuildSampleBoard(const std::string& root, const SampleBoardSpec& spe
   for (int n = 1; n <= spec.Nodes; ++n) MakeDirectories(board.NodeDir(n));
   WriteFileBytes(board.Home + "/MAKEWILD.DAT", MakewildBytes(spec, DirText(spec, "DATA\\")));
   WriteFileBytes(board.Home + "/CONFDESC.DAT", ConfdescBytes(conferences, bulletins, displays));
-  WriteFileBytes(board.DataDir + "/ALLUSERS.DAT",
-                 AllusersBytes(spec.UserTags, spec.HighestConference > 0 ? spec.HighestConference : 0));
+  WriteFileBytes(
+      board.DataDir + "/ALLUSERS.DAT",
+      AllusersBytes(spec.UserTags, spec.HighestConference > 0 ? spec.HighestConference : 0));
   if (spec.WriteExclusionList) WriteFileBytes(board.Home + "/VISITLOG.NOT", spec.ExclusionList);
   return board;
 }

@@ -27,11 +27,11 @@ namespace visitlog::tools {
 struct SampleCaller {
   std::string Name = "JOHN DOE";  // DOOR.SYS line 10, as the board keeps it
   std::string From = "Springfield, IL";
-  int Speed = 14400;     // line 2
-  int Node = 1;          // line 4
-  int CallCount = 12;    // line 16
-  int UserRecord = 1;    // line 26
-  std::string Ec = "Y";  // line 38
+  int Speed = 14400;             // line 2
+  int Node = 1;                  // line 4
+  int CallCount = 12;            // line 16
+  int UserRecord = 1;            // line 26
+  std::string Ec = "Y";          // line 38
   std::string Logon = "14:02";   // line 44
   std::string Logoff = "14:31";  // line 45
 };
