@@ -1,0 +1,310 @@
+// The caller store through real files in a sample board's data directory.
+#include "store/caller_store.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/dos_file.h"
+#include "run/error_handling.h"
+#include "run/text_rules.h"
+#include "store/store_fixture.h"
+
+namespace visitlog {
+namespace {
+
+using storetest::kHeader;
+using storetest::kRecord;
+using storetest::kToday;
+using storetest::kYesterday;
+using storetest::StoreFile;
+
+// A store image: header fields and `records` records whose bytes are all
+// `fill`, so any byte that changes shows.
+std::string Image(const std::string& version, int32_t dayKey, int32_t count, size_t records,
+                  char fill = '\x5a') {
+  std::string bytes(kHeader + kRecord * records, fill);
+  bytes.replace(0, 4, version.substr(0, 4));
+  for (int i = 0; i < 4; ++i) {
+    bytes[4 + static_cast<size_t>(i)] = static_cast<char>((dayKey >> (8 * i)) & 0xFF);
+    bytes[8 + static_cast<size_t>(i)] = static_cast<char>((count >> (8 * i)) & 0xFF);
+  }
+  return bytes;
+}
+
+CallerRecord Caller(const std::string& name, int16_t node = 1) {
+  CallerRecord record;
+  record.Node = node;
+  record.LogonTime = 1402;
+  record.LogoffTime = 1431;
+  record.UserName = name;
+  record.From = "Springfield, IL";
+  record.UserTag = "REGULAR";
+  record.Speed = 14400;
+  record.EcFlag = 'Y';
+  record.CallCount = 12;
+  return record;
+}
+
+class CallerStoreTest : public storetest::StoreTest {};
+
+struct OpenCase {
+  const char* Label;
+  bool Exists;
+  std::string Before;   // the file before the run
+  int32_t RunCount;     // the run's count after OpenStoreForUpdate
+  bool Fresh;           // the header was started afresh
+  size_t LengthBefore;  // the file's length before the append (never shortened)
+  int AppendAt;         // the record number the append writes
+};
+
+TEST_F(CallerStoreTest, OpensTodaysStoreOrStartsAfresh) {
+  const OpenCase cases[] = {
+      {"no store yet", false, "", 0, true, kHeader, 0},
+      {"0-byte file", true, "", 0, true, kHeader, 0},
+      {"shorter than a header", true, "3.30\xce", 0, true, kHeader, 0},
+      {"yesterday's store of 30 records", true, Image("3.30", kYesterday, 30, 30), 0, true,
+       kHeader + 30 * kRecord, 0},
+      {"another version", true, Image("3.29", kToday, 5, 5), 0, true, kHeader + 5 * kRecord, 0},
+      {"today's store of 3 records", true, Image("3.30", kToday, 3, 3), 3, false,
+       kHeader + 3 * kRecord, 3},
+      // Records behind the count are of no meaning and are overwritten.
+      {"today's store with 2 counted of 4", true, Image("3.30", kToday, 2, 4), 2, false,
+       kHeader + 4 * kRecord, 2},
+  };
+  for (const OpenCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    std::remove(board_.StorePath().c_str());
+    if (c.Exists) WriteStore(c.Before);
+
+    CallerStore store;
+    EXPECT_EQ(OpenStoreForUpdate(kToday, config_, names_, &store), c.RunCount);
+    EXPECT_EQ(store.RunCount, c.RunCount);
+    EXPECT_TRUE(store.UpdateHandle.IsOpen());
+    StoreFile opened = ReadStore();
+    ASSERT_EQ(opened.Bytes.size(), std::max(c.LengthBefore, c.Before.size()));
+    EXPECT_EQ(opened.Version(), "3.30");
+    EXPECT_EQ(opened.DayKey(), kToday);
+    EXPECT_EQ(opened.Count(), c.RunCount);
+    if (!c.Fresh) {
+      EXPECT_EQ(opened.Bytes, c.Before) << "today's store is not written";
+    }
+    // Past the header, nothing is touched by the opening.
+    if (c.Before.size() > kHeader) {
+      EXPECT_EQ(opened.Bytes.substr(kHeader), c.Before.substr(kHeader));
+    }
+
+    EXPECT_EQ(AppendCaller(Caller("John Doe"), &store), c.RunCount + 1);
+    CloseStore(&store);
+    EXPECT_FALSE(store.UpdateHandle.IsOpen());
+    StoreFile after = ReadStore();
+    const size_t appendOffset = kHeader + kRecord * static_cast<size_t>(c.AppendAt);
+    EXPECT_EQ(after.Bytes.size(), std::max(opened.Bytes.size(), appendOffset + kRecord));
+    EXPECT_EQ(after.Count(), c.RunCount + 1);
+    EXPECT_EQ(after.DayKey(), kToday);
+    EXPECT_EQ(after.UserName(c.AppendAt), "John Doe                 ");
+    // Every other byte past the header is as it was.
+    std::string expected = opened.Bytes;
+    expected.resize(after.Bytes.size(), '\0');
+    expected.replace(appendOffset, kRecord, after.Bytes.substr(appendOffset, kRecord));
+    EXPECT_EQ(after.Bytes.substr(kHeader), expected.substr(kHeader));
+  }
+}
+
+TEST_F(CallerStoreTest, NoStoreAndNoCallerLeavesTwelveBytes) {
+  CallerStore store;
+  EXPECT_EQ(OpenStoreForUpdate(kToday, config_, names_, &store), 0);
+  CloseStore(&store);
+  EXPECT_EQ(ReadStore().Bytes, Image("3.30", kToday, 0, 0));
+}
+
+TEST_F(CallerStoreTest, AppendWritesAtOffset243ForAStoreOfThree) {
+  WriteStore(Image("3.30", kToday, 3, 3));
+  CallerStore store;
+  ASSERT_EQ(OpenStoreForUpdate(kToday, config_, names_, &store), 3);
+  CallerRecord record = Caller("Jean-Paul Smith", 7);
+  record.CarrierFlag = 255;
+  record.EcFlag = 'N';
+  record.Speed = -1;
+  EXPECT_EQ(AppendCaller(record, &store), 4);
+  CloseStore(&store);
+  StoreFile after = ReadStore();
+  ASSERT_EQ(after.Bytes.size(), 243u + 77u);
+  EXPECT_EQ(after.Count(), 4);
+  const std::string r = after.Bytes.substr(243);
+  EXPECT_EQ(storetest::Little(r, 0, 2), 7);
+  EXPECT_EQ(storetest::Little(r, 2, 2), 1402);
+  EXPECT_EQ(storetest::Little(r, 4, 2), 1431);
+  EXPECT_EQ(r.substr(6, 25), "Jean-Paul Smith          ");
+  EXPECT_EQ(r.substr(31, 30), "Springfield, IL               ");
+  EXPECT_EQ(r.substr(61, 10), "REGULAR   ");
+  EXPECT_EQ(storetest::Little(r, 71, 2), -1);
+  EXPECT_EQ(r[73], 'N');
+  EXPECT_EQ(static_cast<uint8_t>(r[74]), 255);
+  EXPECT_EQ(storetest::Little(r, 75, 2), 12);
+}
+
+TEST_F(CallerStoreTest, TheRunKeepsItsOwnCount) {
+  WriteStore(Image("3.30", kToday, 3, 3));
+  CallerStore store;
+  ASSERT_EQ(OpenStoreForUpdate(kToday, config_, names_, &store), 3);
+  CloseStore(&store);
+  // Another node appends after this run read the header.
+  WriteStore(Image("3.30", kToday, 4, 4));
+  OpenStoreForDisplay(&store);
+  EXPECT_EQ(store.RunCount, 3);
+  for (int k = 0; k < 3; ++k) ReadNextCaller(&store);
+  CloseStoreForDisplay(&store);
+  EXPECT_FALSE(store.ReadHandle.IsOpen());
+}
+
+TEST_F(CallerStoreTest, UpdateHandleDeniesOtherWritersAndDisplayDeniesNothing) {
+  CallerStore store;
+  OpenStoreForUpdate(kToday, config_, names_, &store);
+  const std::string path = config_.DataPath + names_.StoreFile;
+  DosFile other;
+  EXPECT_EQ(OpenDosFile(path, ShareMode::ReadDenyWrite, &other), 70) << "the wait test waits";
+  EXPECT_EQ(OpenDosFile(path, ShareMode::ReadWriteDenyWrite, &other), 70);
+  EXPECT_EQ(OpenDosFile(path, ShareMode::ReadDenyNone, &other), 0) << "a display never waits";
+  CloseDosFile(&other);
+  CloseStore(&store);
+  CloseStore(&store);  // closing twice does nothing
+  OpenStoreForDisplay(&store);
+  CallerStore next;
+  EXPECT_EQ(OpenStoreForUpdate(kToday, config_, names_, &next), 0) << "a display blocks no update";
+  CloseStore(&next);
+  CloseStoreForDisplay(&store);
+}
+
+TEST_F(CallerStoreTest, DisplayReadsEveryRecordInOrderAcrossReadAheadChunks) {
+  // More records than one read ahead holds, with a partial chunk at the end.
+  const int count = static_cast<int>(2 * kReadAheadRecords + 17);
+  std::vector<tools::SampleRecord> records(static_cast<size_t>(count));
+  for (int k = 0; k < count; ++k) {
+    records[static_cast<size_t>(k)].UserName = "Caller " + std::to_string(k);
+    records[static_cast<size_t>(k)].Node = k % 300;
+    records[static_cast<size_t>(k)].CallCount = k;
+  }
+  WriteStore(tools::StoreBytes(kToday, records));
+  CallerStore store;
+  ASSERT_EQ(OpenStoreForUpdate(kToday, config_, names_, &store), count);
+  CloseStore(&store);
+  OpenStoreForDisplay(&store);
+  for (int k = 0; k < count; ++k) {
+    CallerRecord r = ReadNextCaller(&store);
+    ASSERT_EQ(r.UserName, PadOrCut("Caller " + std::to_string(k), 25)) << k;
+    ASSERT_EQ(r.Node, k % 300) << k;
+    ASSERT_EQ(r.CallCount, k) << k;
+  }
+  CloseStoreForDisplay(&store);
+}
+
+// Another node's wait test holds the store's shared lock for a moment: the
+// wait test passes, the update open is refused, and it is repeated rather
+// than ending the run.
+TEST_F(CallerStoreTest, RefusedUpdateOpenIsRepeated) {
+  WriteStore(Image("3.30", kToday, 3, 3));
+  const std::string path = config_.DataPath + names_.StoreFile;
+  DosFile otherWaitTest;
+  ASSERT_EQ(OpenDosFile(path, ShareMode::ReadDenyWrite, &otherWaitTest), 0);
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    CloseDosFile(&otherWaitTest);
+  });
+  CallerStore store;
+  int32_t count = -1;
+  EXPECT_NO_THROW(count = OpenStoreForUpdate(kToday, config_, names_, &store));
+  release.join();
+  EXPECT_EQ(count, 3);
+  EXPECT_GT(RetryCounter(), 0) << "the refusals were counted";
+  EXPECT_LT(RetryCounter(), kRetryLimit);
+  EXPECT_EQ(Out, "") << "no report";
+  CloseStore(&store);
+}
+
+// The paths that end the run run as children under faketime; each writes
+// what the console showed, whether the run ended, and the retry counter.
+constexpr char kChildVariable[] = "VISITLOG_STORE_CHILD";
+
+std::string ChildFindings(const std::string& out, bool ended) {
+  return out + (ended ? "ended" : "returned") + " counter " + std::to_string(RetryCounter());
+}
+
+TEST_F(CallerStoreTest, ChildStoreHeldForUpdate) {
+  const char* result = std::getenv(kChildVariable);
+  if (result == nullptr) GTEST_SKIP() << "runs as a child of ReportsEndTheRun";
+  const std::string path = config_.DataPath + names_.StoreFile;
+  DosFile otherNode;
+  ASSERT_EQ(OpenDosFile(path, ShareMode::ReadWriteDenyWrite, &otherNode), 0);
+  CallerStore store;
+  bool ended = false;
+  try {
+    OpenStoreForUpdate(kToday, config_, names_, &store);
+  } catch (const RunEnded&) {
+    ended = true;
+  }
+  tools::WriteFileBytes(result, ChildFindings(Out, ended));
+}
+
+TEST_F(CallerStoreTest, ChildDataDirectoryMissing) {
+  const char* result = std::getenv(kChildVariable);
+  if (result == nullptr) GTEST_SKIP() << "runs as a child of ReportsEndTheRun";
+  config_.DataPath = ".\\..\\..\\NODATA\\";
+  CallerStore store;
+  bool ended = false;
+  try {
+    OpenStoreForUpdate(kToday, config_, names_, &store);
+  } catch (const RunEnded&) {
+    ended = true;
+  }
+  tools::WriteFileBytes(result, ChildFindings(Out, ended));
+}
+
+TEST_F(CallerStoreTest, ChildStoreShorterThanItsCount) {
+  const char* result = std::getenv(kChildVariable);
+  if (result == nullptr) GTEST_SKIP() << "runs as a child of ReportsEndTheRun";
+  WriteStore(Image("3.30", kToday, 3, 2));
+  CallerStore store;
+  OpenStoreForUpdate(kToday, config_, names_, &store);
+  CloseStore(&store);
+  OpenStoreForDisplay(&store);
+  bool ended = false;
+  int read = 0;
+  try {
+    for (; read < 3; ++read) ReadNextCaller(&store);
+  } catch (const RunEnded&) {
+    ended = true;
+  }
+  tools::WriteFileBytes(result, ChildFindings(Out, ended) + " read " + std::to_string(read) +
+                                    (store.ReadHandle.IsOpen() ? " open" : " closed"));
+}
+
+TEST_F(CallerStoreTest, ReportsEndTheRun) {
+  struct ReportCase {
+    const char* Child;
+    std::string Expected;
+  };
+  const ReportCase cases[] = {
+      // 2,500 attempts in all, the last failure reported.
+      {"ChildStoreHeldForUpdate",
+       "\n>> Line 10000 , error 70 on accessing VISITLOG.DAT <<\nended counter 2500"},
+      // The wait test's 76 leads to the fresh start, whose open reports it;
+      // both failures are counted.
+      {"ChildDataDirectoryMissing",
+       "\n>> Line 10050 , error 76 on accessing VISITLOG.DAT <<\nended counter 2"},
+      {"ChildStoreShorterThanItsCount",
+       "\n>> Line 10160 , error 62 on accessing VISITLOG.DAT <<\nended counter 0 read 2 "
+       "closed"},
+  };
+  for (const ReportCase& c : cases) {
+    EXPECT_EQ(RunChild(std::string("CallerStoreTest.") + c.Child, kChildVariable), c.Expected)
+        << c.Child;
+  }
+}
+
+}  // namespace
+}  // namespace visitlog

@@ -1,0 +1,144 @@
+#include "node_runs.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace visitlog::tools {
+
+namespace {
+
+std::vector<std::string> MergedEnvironment(const std::map<std::string, std::string>& added) {
+  std::map<std::string, std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string entry(*e);
+    size_t eq = entry.find('=');
+    if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
+  }
+  for (const auto& [name, value] : added) env[name] = value;
+  std::vector<std::string> out;
+  for (const auto& [name, value] : env) out.push_back(name + "=" + value);
+  return out;
+}
+
+}  // namespace
+
+NodeRunGroup::~NodeRunGroup() {
+  if (gateWrite_ >= 0) close(gateWrite_);
+  gateWrite_ = -1;
+  if (!waited_) {
+    for (size_t i = 0; i < results_.size(); ++i) Kill(i);
+    Wait();
+  }
+}
+
+void NodeRunGroup::Start(const std::vector<NodeRun>& runs) {
+  int gate[2];
+  if (pipe2(gate, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  gateWrite_ = gate[1];
+  for (const NodeRun& run : runs) {
+    // Everything the child needs is built before the fork.
+    std::vector<std::string> argv = run.Argv;
+    std::vector<std::string> envStrings = MergedEnvironment(run.Environment);
+    std::vector<char*> args;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : envStrings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    int outPipe[2];
+    int errPipe[2];
+    if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0)
+      throw std::runtime_error("pipe failed");
+    pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+      close(gate[1]);
+      int devNull = open("/dev/null", O_RDONLY);
+      dup2(devNull, 0);
+      dup2(outPipe[1], 1);
+      dup2(errPipe[1], 2);
+      close(outPipe[0]);
+      close(errPipe[0]);
+      setsid();  // no controlling terminal
+      if (chdir(run.Directory.c_str()) != 0) _exit(127);
+      // The gate: the read returns (end of file) once the parent closes it.
+      char byte;
+      while (read(gate[0], &byte, 1) < 0 && errno == EINTR) {
+      }
+      close(gate[0]);
+      execve(args[0], args.data(), envp.data());
+      _exit(127);
+    }
+    close(outPipe[1]);
+    close(errPipe[1]);
+    outFds_.push_back(outPipe[0]);
+    errFds_.push_back(errPipe[0]);
+    NodeRunResult result;
+    result.Pid = pid;
+    results_.push_back(result);
+  }
+  close(gate[0]);
+}
+
+void NodeRunGroup::Release() {
+  if (gateWrite_ >= 0) close(gateWrite_);
+  gateWrite_ = -1;
+}
+
+void NodeRunGroup::Kill(size_t i) {
+  if (!waited_ && results_.at(i).Pid > 0) kill(results_[i].Pid, SIGKILL);
+}
+
+void NodeRunGroup::Wait() {
+  Release();
+  std::vector<pollfd> fds;
+  std::vector<std::string*> sinks;
+  for (size_t i = 0; i < results_.size(); ++i) {
+    fds.push_back({outFds_[i], POLLIN, 0});
+    sinks.push_back(&results_[i].Out);
+    fds.push_back({errFds_[i], POLLIN, 0});
+    sinks.push_back(&results_[i].Err);
+  }
+  size_t open = fds.size();
+  while (open > 0) {
+    if (poll(fds.data(), fds.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (size_t k = 0; k < fds.size(); ++k) {
+      if (fds[k].fd < 0 || fds[k].revents == 0) continue;
+      char buffer[4096];
+      ssize_t n = read(fds[k].fd, buffer, sizeof buffer);
+      if (n <= 0) {
+        close(fds[k].fd);
+        fds[k].fd = -1;
+        --open;
+      } else {
+        sinks[k]->append(buffer, static_cast<size_t>(n));
+      }
+    }
+  }
+  for (NodeRunResult& result : results_) {
+    int status = 0;
+    while (waitpid(result.Pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) {
+      result.ExitStatus = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+      result.Signal = WTERMSIG(status);
+    }
+  }
+  outFds_.clear();
+  errFds_.clear();
+  waited_ = true;
+}
+
+}  // namespace visitlog::tools

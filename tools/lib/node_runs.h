@@ -1,0 +1,54 @@
+// Many real program runs started at the same moment, one per node work
+// directory, for the concurrency tests and the multi-node stress tool. Each
+// child is forked, waits at a common start gate, then execs the program; its
+// standard output and error are collected after all have ended.
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace visitlog::tools {
+
+struct NodeRun {
+  std::vector<std::string> Argv;  // program path first (or faketime and its arguments)
+  std::string Directory;
+  std::map<std::string, std::string> Environment;  // added to this process's environment
+};
+
+struct NodeRunResult {
+  pid_t Pid = -1;
+  int ExitStatus = -1;  // -1 when ended by a signal
+  int Signal = 0;
+  std::string Out;
+  std::string Err;
+};
+
+class NodeRunGroup {
+ public:
+  NodeRunGroup() = default;
+  NodeRunGroup(const NodeRunGroup&) = delete;
+  NodeRunGroup& operator=(const NodeRunGroup&) = delete;
+  ~NodeRunGroup();
+
+  // Forks every child; none runs the program before Release().
+  void Start(const std::vector<NodeRun>& runs);
+  // Opens the gate: every child execs at once.
+  void Release();
+  const std::vector<NodeRunResult>& Results() const { return results_; }
+  // Sends SIGKILL to child i (no effect once it has been waited for).
+  void Kill(size_t i);
+  // Collects the output of every child and waits for all of them.
+  void Wait();
+
+ private:
+  int gateWrite_ = -1;
+  std::vector<int> outFds_;
+  std::vector<int> errFds_;
+  std::vector<NodeRunResult> results_;
+  bool waited_ = false;
+};
+
+}  // namespace visitlog::tools
