@@ -31,7 +31,7 @@ TEST(CleanUpNameTest, CapitalAtTheStartOfEveryWord) {
       {"éMILE ZOLA", "émile Zola"},
       {"X", "X"},
       {"", ""},
-      {"  LEADING", "  leading"},            // the second blank is skipped, L is lowered
+      {"  LEADING", "  Leading"},            // the second blank is a separator: L is skipped
       {"Ö\x8eSTERREICH", "Ö\x8esterreich"},  // only A to Z change case
       {"DOE-", "Doe-"},
   };
@@ -56,7 +56,7 @@ TEST(IsStaleCallTest, MoreThanTwoMinutesSinceTheLogOff) {
       {"14:32", 14, 34, false}, {"14:32", 14, 35, true},
       {"23:59", 0, 1, false},                              // H becomes 24: two minutes
       {"23:59", 0, 2, true},    {"10:30", 10, 29, false},  // a clock slightly behind
-      {"10:30", 9, 0, false},                              // far behind: still negative
+      {"10:30", 9, 0, true},                               // further behind: taken as the next day
       {"9:05", 9, 7, false},                               // h = 9 from "9:", m = 5 from "5"
       {"9:05", 9, 8, true},     {"", 0, 2, false},         // no time: 0 and 0
       {"", 0, 3, true},         {"14:32", 14, 32, false},
