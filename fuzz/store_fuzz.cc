@@ -1,0 +1,84 @@
+// VISITLOG.DAT: the caller store as another node (or a damaged disk) left it.
+// The input becomes the store; the run opens it for update on the fuzz day,
+// captures the sample caller when the header counts few enough records for
+// the append to stay near the file, and writes the display file from the
+// store. Afterwards a store that the run kept must have today's header and
+// count what the run counted, with every counted record in the file.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "board/calendar.h"
+#include "board/exclusion_list.h"
+#include "bulletin/caller_lines.h"
+#include "bulletin/display_file.h"
+#include "bulletin/statistics.h"
+#include "run/run_options.h"
+#include "sample_board.h"
+#include "store/caller_capture.h"
+#include "store/caller_store.h"
+#include "store/store_format.h"
+#include "support/fuzz_board.h"
+#include "temp_tree.h"
+
+using namespace visitlog;
+
+namespace {
+
+// A header count above this is listed but not appended to: the append would
+// write far past the end of the input (see the report on huge counts).
+constexpr int32_t kCaptureCountLimit = 4096;
+
+// The count as the store reads it: header bytes past the end read as zero.
+int32_t CountInHeader(const uint8_t* data, size_t size) {
+  uint8_t count[4] = {0, 0, 0, 0};
+  for (size_t i = 8; i < 12 && i < size; ++i) count[i - 8] = data[i];
+  return DecodeFixed32(count);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const tools::SampleBoard& board = fuzz::Board();
+  fuzz::PutFile(board.StorePath(), std::string(reinterpret_cast<const char*>(data), size));
+  const std::string dropFile = board.NodeDir(1) + "/DOOR.SYS";
+  if (CountInHeader(data, size) <= kCaptureCountLimit) {
+    fuzz::RestoreBoardFile(dropFile);
+  } else {
+    std::remove(dropFile.c_str());
+  }
+  BbsConfig config = fuzz::SampleConfig();
+  RunOptions options;
+  options.DisplayName = "TODAY";
+  options.UseDisplayDir = true;
+  options.IncludeLocal = (size & 1) != 0;
+  options.PostDroppedCarrier = (size & 2) != 0;
+  options.RestrictToNode = (size & 4) != 0;
+  CalendarDate date = BuildCalendarDate(2026, 12, 22);
+  CallerStore store;
+  DisplayFile display;
+  bool completed = fuzz::RunStep([&] {
+    ExclusionList exclusions = LoadExclusionList(fuzz::Names());
+    OpenStoreForUpdate(fuzz::kFuzzDayKey, config, fuzz::Names(), &store);
+    CaptureCaller(config, fuzz::Names(), fuzz::FuzzNow(), &store);
+    WriteDisplayHeader(options, config, date, &store, &display);
+    ListingTotals totals =
+        ListCallers(store.RunCount, options, config, exclusions, &store, &display);
+    WriteStatistics(totals, options, fuzz::FuzzNow(), fuzz::Names(), &store, &display);
+  });
+  fuzz::EndOfRun();
+  if (completed) {
+    std::string after = tools::ReadFileBytes(board.StorePath());
+    if (after.size() < kStoreHeaderSize) __builtin_trap();
+    HeaderBytes header{};
+    std::copy_n(after.begin(), kStoreHeaderSize, header.begin());
+    StoreHeader decoded = DecodeStoreHeader(header);
+    if (decoded.Version != kStoreVersion || decoded.DayKey != fuzz::kFuzzDayKey) __builtin_trap();
+    if (decoded.RecordCount != store.RunCount) __builtin_trap();
+    if (static_cast<int64_t>(after.size()) < CallerRecordOffset(decoded.RecordCount)) {
+      __builtin_trap();
+    }
+  }
+  return 0;
+}
