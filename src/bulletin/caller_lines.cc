@@ -55,16 +55,22 @@ bool EqualsUpperPadded(std::string_view value, std::string_view field, size_t wi
 }
 
 void AppendNumberText(std::string* out, int value, int width) {
-  char digits[16];
-  int count = 0;
+  char text[16];
+  char* end = text + sizeof text;
+  char* first = end;
   unsigned magnitude = static_cast<unsigned>(std::abs(value));
   do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    *--first = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
-  for (int i = count; i < width; ++i) out->push_back(' ');
-  // Only the last `width` digits when there are more.
-  for (int i = (count < width ? count : width) - 1; i >= 0; --i) out->push_back(digits[i]);
+  int count = static_cast<int>(end - first);
+  if (width <= 0) return;
+  if (count < width) {
+    out->append(static_cast<size_t>(width - count), ' ');
+  } else {
+    first = end - width;  // only the last `width` digits
+  }
+  out->append(first, end);
 }
 
 // The minute text of an hhmm time: its last two digits, "05" for 5.
@@ -77,9 +83,13 @@ void AppendMinuteText(std::string* out, int16_t time) {
 // The first `width` characters of a caller's text, blank-padded, with every
 // "@" replaced by its look-alike.
 void AppendCallerText(std::string* out, std::string_view text, size_t width) {
-  for (size_t i = 0; i < width; ++i) {
-    char c = i < text.size() ? text[i] : ' ';
-    out->push_back(c == kAtSign ? kAtLookAlike : c);
+  size_t start = out->size();
+  std::string_view shown = text.substr(0, width);
+  out->append(shown);
+  out->append(width - shown.size(), ' ');
+  for (size_t at = out->find(kAtSign, start); at != std::string::npos;
+       at = out->find(kAtSign, at + 1)) {
+    (*out)[at] = kAtLookAlike;
   }
 }
 
@@ -221,8 +231,10 @@ ListingTotals ListCallers(int32_t recordCount, const RunOptions& options, const 
       }
     }
     // The timer event may end the run here: the file then holds every line so far.
-    if (TimerDue()) FlushDisplayLines(display);
-    ServeTimerEvents();
+    if (TimerDue()) {
+      FlushDisplayLines(display);
+      ServeTimerEvents();
+    }
   }
   if (quiet) FinishPropeller();
   if (totals.Calls == 0) {

@@ -323,5 +323,52 @@ TEST_F(DisplayFileTest, EveryFilterAndEveryColourBand) {
   }
 }
 
+TEST_F(DisplayFileTest, CreatedAnewOverALongerFile) {
+  tools::WriteFileBytes(DisplayPath(), std::string(100000, 'x'));
+  std::string bytes = WriteBulletin({});
+  EXPECT_EQ(bytes.find('x'), std::string::npos);
+  EXPECT_EQ(SplitLines(bytes).size(), 24u);
+}
+
+TEST_F(DisplayFileTest, LongListsAreWrittenWhole) {
+  // Enough lines to pass the size at which pending lines are written out.
+  std::vector<SampleRecord> records;
+  for (int i = 0; i < 1500; ++i) {
+    records.push_back(Caller(1 + i % 250, 1000, 1000 + i % 60, "Caller " + std::to_string(i),
+                             "Town", 14400, 2 + i));
+  }
+  std::string bytes = WriteBulletin(records);
+  std::vector<std::string> lines = SplitLines(bytes);
+  ASSERT_EQ(lines.size(), 4u + 1500u + 3u + 1u);
+  for (size_t i = 4; i < 4 + 1500; ++i) {
+    EXPECT_EQ(Visible(lines[i]).size(), 77u) << i;
+    EXPECT_NE(lines[i].find("Caller " + std::to_string(i - 4) + " "), std::string::npos) << i;
+  }
+  EXPECT_EQ(ActiveNodes(totals_, false), 250);
+}
+
+// The abort (the timer event) may end the run between two records: the file
+// then holds every line written before it.
+TEST_F(DisplayFileTest, AnAbortLeavesTheFileAsFarAsItWasWritten) {
+  tools::WriteFileBytes(
+      board_.StorePath(),
+      tools::StoreBytes(kDayKey, {Caller(1, 1000, 1010, "First", "A", 9600, 5),
+                                  Caller(1, 1100, 1110, "Second", "B", 9600, 6)}));
+  CallerStore store;
+  OpenStoreForUpdate(kDayKey, config_, names_, &store);
+  DisplayFile display;
+  WriteDisplayHeader(options_, config_, BuildCalendarDate(1992, 3, 15), &store, &display);
+  ArmTimer([] { throw RunEnded{}; });
+  // The event is first due one second after it is armed.
+  while (!TimerDue()) SleepSeconds(0.01);
+  EXPECT_THROW(ListCallers(store.RunCount, options_, config_, exclusions_, &store, &display),
+               RunEnded);
+  DisarmTimer();
+  CloseAllFiles();
+  std::vector<std::string> lines = SplitLines(tools::ReadFileBytes(DisplayPath()));
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_NE(lines[4].find("First"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace visitlog
