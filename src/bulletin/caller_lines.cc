@@ -6,6 +6,7 @@
 
 #include "console/progress.h"
 #include "platform/timer.h"
+#include "run/file_names.h"
 #include "run/text_rules.h"
 
 namespace visitlog {
@@ -21,13 +22,11 @@ constexpr size_t kFromColumnWidth = 19;
 constexpr size_t kTagCompareWidth = 10;
 constexpr size_t kNameCompareWidth = 25;
 
-// The "from" column of a call that ended with a dropped carrier (code page
-// 437 guillemets 174 and 175), padded to the column's 19 characters.
-constexpr std::string_view kDroppedCarrierColumn =
-    "\xae"
-    "DROPPED CARRIER"
-    "\xaf"
-    "  ";
+// The "from" column of a call that ended with a dropped carrier: the text
+// between code page 437 guillemets 174 and 175, padded to the column's width.
+std::string DroppedCarrierColumn() {
+  return PadOrCut("\xae" + LoadFileNames().DroppedCarrierText + "\xaf", kFromColumnWidth);
+}
 
 // A caller's own texts must never form a board code: every "@" in them is
 // written as code page 437 byte 224, the small alpha, which the board shows
@@ -94,7 +93,7 @@ void AppendCallerText(std::string* out, std::string_view text, size_t width) {
 }
 
 void AppendCallerLine(std::string* out, const CallerRecord& record, int16_t duration,
-                      bool postDroppedCarrier) {
+                      bool postDroppedCarrier, std::string_view droppedColumn) {
   out->append("  @07@");
   AppendNumberText(out, record.LogonTime / 100, 2);
   out->push_back(':');
@@ -110,7 +109,7 @@ void AppendCallerLine(std::string* out, const CallerRecord& record, int16_t dura
   out->push_back(' ');
   if (record.CarrierFlag == kCarrierDropped && postDroppedCarrier) {
     out->append("@0C@");
-    out->append(kDroppedCarrierColumn);
+    out->append(droppedColumn);
   } else {
     out->append("@0A@");
     AppendCallerText(out, record.From, kFromColumnWidth);
@@ -174,7 +173,7 @@ std::string NumberText(int16_t value, int16_t width) {
 
 std::string CallerLine(const CallerRecord& record, int16_t duration, bool postDroppedCarrier) {
   std::string line;
-  AppendCallerLine(&line, record, duration, postDroppedCarrier);
+  AppendCallerLine(&line, record, duration, postDroppedCarrier, DroppedCarrierColumn());
   return line;
 }
 
@@ -197,6 +196,9 @@ int16_t CallDuration(int16_t logonTime, int16_t logoffTime) {
   // of nearly a day; that is longer than any listed call, so it is left out
   // instead of being listed with a negative length.
   if (duration < 0) duration += kMinutesPerDay;
+  // Only times outside the day (a damaged record) get here; such a call is
+  // left out too, and never lowers the listed minutes.
+  if (duration < 0) duration = kMinutesPerDay;
   return static_cast<int16_t>(duration);
 }
 
@@ -206,6 +208,7 @@ ListingTotals ListCallers(int32_t recordCount, const RunOptions& options, const 
   ListingTotals totals;
   const bool quiet = QuietMode();
   const std::string sysopKey = PadOrCut(UpperCase(config.SysopName), kNameCompareWidth);
+  const std::string droppedColumn = DroppedCarrierColumn();
   std::string line;  // reused: one allocation for the whole listing
   line.reserve(160);
   for (int32_t k = 1; k <= recordCount; ++k) {
@@ -224,7 +227,7 @@ ListingTotals ListCallers(int32_t recordCount, const RunOptions& options, const 
       int16_t duration = CallDuration(record.LogonTime, record.LogoffTime);
       if (duration <= kLongestCall) {
         line.clear();
-        AppendCallerLine(&line, record, duration, options.PostDroppedCarrier);
+        AppendCallerLine(&line, record, duration, options.PostDroppedCarrier, droppedColumn);
         WriteDisplayLine(display, line);
         ++totals.Calls;
         totals.Minutes += duration;

@@ -83,6 +83,9 @@ TEST(CallDurationTest, Table) {
       // A log-off earlier in the same hour: a call across midnight of nearly a day.
       {1430, 1420, 1430},
       {1401, 1400, 1439},
+      {1459, 1400, 1381},
+      // Times outside the day (a damaged record) never give a listed length.
+      {2359, -5000, 1440},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CallDuration(c.Logon, c.Logoff), c.Minutes) << c.Logon << "-" << c.Logoff;
