@@ -1,0 +1,246 @@
+// stress_nodes: many nodes of one board finishing their calls at the same
+// moment. Builds a sample board with N node directories, gives each node its
+// own DOOR.SYS (a distinct caller, logged off now), starts N real visitlog
+// runs at once (-q, no terminal), waits for them, and checks the caller
+// store: N records more, the count in the header, every caller once, and no
+// run ended in a report. Prints the counts and the wall time; exits 1 on any
+// loss.
+//
+//   stress_nodes --nodes N [--rounds R] [--kill-some] [--keep DIR]
+//                [--visitlog PATH]
+#include <limits.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "node_runs.h"
+#include "sample_board.h"
+#include "temp_tree.h"
+
+namespace {
+
+using namespace visitlog::tools;
+
+const char kUsage[] =
+    "usage: stress_nodes --nodes N [--rounds R] [--kill-some] [--keep DIR] [--visitlog PATH]\n";
+
+struct Options {
+  int Nodes = 0;
+  int Rounds = 1;
+  bool KillSome = false;
+  std::string Keep;
+  std::string Visitlog;
+};
+
+bool ParseOptions(int argc, char** argv, Options* options) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](std::string* out) {
+      if (i + 1 >= argc) return false;
+      *out = argv[++i];
+      return true;
+    };
+    std::string text;
+    if (a == "--nodes" && value(&text)) {
+      options->Nodes = std::atoi(text.c_str());
+    } else if (a == "--rounds" && value(&text)) {
+      options->Rounds = std::atoi(text.c_str());
+    } else if (a == "--kill-some") {
+      options->KillSome = true;
+    } else if (a == "--keep" && value(&options->Keep)) {
+    } else if (a == "--visitlog" && value(&options->Visitlog)) {
+    } else {
+      return false;
+    }
+  }
+  return options->Nodes >= 1 && options->Nodes <= 9999 && options->Rounds >= 1;
+}
+
+std::string ProgramNextToThisTool() {
+  char self[PATH_MAX] = {};
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string path = n > 0 ? std::string(self, static_cast<size_t>(n)) : "";
+  size_t slash = path.rfind('/');
+  return (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/visitlog";
+}
+
+std::string HhMm(const std::tm& t) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d:%02d", t.tm_hour, t.tm_min);
+  return text;
+}
+
+// The board keeps names in capitals; the store has them cleaned and padded.
+std::string BoardName(int round, int node) {
+  return "CALLER R" + std::to_string(round) + " N" + std::to_string(node);
+}
+std::string StoredName(int round, int node) {
+  std::string name = "Caller R" + std::to_string(round) + " N" + std::to_string(node);
+  name.resize(25, ' ');
+  return name;
+}
+
+int32_t Little32(const std::string& bytes, size_t at) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= uint32_t{static_cast<uint8_t>(bytes[at + i])} << (8 * i);
+  return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseOptions(argc, argv, &options)) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  if (options.Visitlog.empty()) options.Visitlog = ProgramNextToThisTool();
+  if (access(options.Visitlog.c_str(), X_OK) != 0) {
+    std::fprintf(stderr, "stress_nodes: no program at %s (use --visitlog PATH)\n",
+                 options.Visitlog.c_str());
+    return 2;
+  }
+
+  TempTree tree("stress-nodes");
+  std::string root = tree.Path();
+  if (!options.Keep.empty()) {
+    root = options.Keep;
+    MakeDirectories(root);
+  }
+  SampleBoardSpec spec;
+  spec.Nodes = options.Nodes;
+  SampleBoard board = BuildSampleBoard(root, spec);
+
+  std::mt19937 random(static_cast<unsigned>(std::time(nullptr)));
+  bool sound = true;
+  int expectedCount = 0;  // records of the rounds so far, for this day
+  int32_t dayKey = 0;
+  std::set<std::string> present;  // callers that must be in the store
+  double totalSeconds = 0;
+  for (int round = 1; round <= options.Rounds; ++round) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const int32_t today = DayKeyOf(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    if (dayKey != 0 && today != dayKey) {
+      std::printf("the date changed during the stress run; counts start again\n");
+      expectedCount = 0;
+      present.clear();
+    }
+    dayKey = today;
+
+    std::vector<NodeRun> runs;
+    for (int node = 1; node <= options.Nodes; ++node) {
+      SampleCaller caller;
+      caller.Name = BoardName(round, node);
+      caller.Node = node;
+      caller.Logon = HhMm(local);
+      caller.Logoff = HhMm(local);
+      WriteDoorSys(board, node, caller);
+      WriteActivityLog(board, node, node % 4 == 0);
+      NodeRun run;
+      run.Argv = {options.Visitlog, "TODAY", "-q"};
+      run.Directory = board.NodeDir(node);
+      run.Environment["WCNODEID"] = std::to_string(node);
+      runs.push_back(run);
+    }
+
+    NodeRunGroup group;
+    group.Start(runs);
+    // Under --kill-some, a quarter of the runs are killed at random moments.
+    std::vector<std::pair<int, size_t>> kills;
+    if (options.KillSome) {
+      std::vector<size_t> order(runs.size());
+      for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+      std::shuffle(order.begin(), order.end(), random);
+      const size_t killCount = std::max<size_t>(1, runs.size() / 4);
+      std::uniform_int_distribution<int> moment(0, 20000 + 300 * options.Nodes);
+      for (size_t i = 0; i < killCount; ++i) kills.push_back({moment(random), order[i]});
+      std::sort(kills.begin(), kills.end());
+    }
+    const auto start = std::chrono::steady_clock::now();
+    group.Release();
+    for (const auto& [at, run] : kills) {
+      std::this_thread::sleep_until(start + std::chrono::microseconds(at));
+      group.Kill(run);
+    }
+    group.Wait();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    totalSeconds += seconds;
+
+    int killed = 0;
+    int reports = 0;
+    int failedExits = 0;
+    for (size_t i = 0; i < group.Results().size(); ++i) {
+      const NodeRunResult& r = group.Results()[i];
+      const int node = static_cast<int>(i) + 1;
+      if (r.Signal != 0) {
+        ++killed;
+        continue;
+      }
+      if (r.ExitStatus != 0) ++failedExits;
+      size_t report = r.Out.find(">> Line");
+      if (report != std::string::npos) {
+        ++reports;
+        std::printf("node %d ended in a report: %s\n", node,
+                    r.Out.substr(report, r.Out.find('\n', report) - report).c_str());
+      }
+      present.insert(StoredName(round, node));
+    }
+
+    const std::string bytes = ReadFileBytes(board.StorePath());
+    const int32_t count = bytes.size() >= 12 ? Little32(bytes, 8) : -1;
+    const int32_t storedDay = bytes.size() >= 12 ? Little32(bytes, 4) : -1;
+    std::map<std::string, int> seen;
+    int unknown = 0;
+    bool pastEnd = false;
+    std::set<std::string> thisRun;
+    for (int r = 1; r <= round; ++r) {
+      for (int node = 1; node <= options.Nodes; ++node) thisRun.insert(StoredName(r, node));
+    }
+    for (int32_t k = 0; k < count; ++k) {
+      size_t at = 12 + 77 * static_cast<size_t>(k);
+      if (at + 77 > bytes.size()) {
+        pastEnd = true;
+        break;
+      }
+      std::string name = bytes.substr(at + 6, 25);
+      if (thisRun.count(name) == 0) ++unknown;
+      ++seen[name];
+    }
+    int missing = 0;
+    int twice = 0;
+    for (const std::string& name : present) missing += seen[name] == 0;
+    for (const auto& [name, times] : seen) twice += times > 1;
+    const int roundRecords = count - expectedCount;
+    std::printf(
+        "round %d: %d nodes, %d killed, %.3f s wall; store count %d (+%d this round), "
+        "%zu callers expected present, %d missing, %d twice, %d unknown, %d reports%s%s\n",
+        round, options.Nodes, killed, seconds, count, roundRecords, present.size(), missing, twice,
+        unknown, reports, pastEnd ? ", count past the end of the file" : "",
+        storedDay != dayKey ? ", wrong day in the header" : "");
+    const int expectedRound = options.Nodes - killed;
+    bool roundSound =
+        missing == 0 && twice == 0 && unknown == 0 && reports == 0 && !pastEnd &&
+        failedExits == 0 && storedDay == dayKey &&
+        (options.KillSome ? roundRecords >= expectedRound && roundRecords <= options.Nodes
+                          : roundRecords == options.Nodes);
+    if (!roundSound) sound = false;
+    expectedCount = count;
+  }
+  std::printf("%s: %d rounds of %d nodes, store count %d, %.3f s wall in all\n",
+              sound ? "sound" : "LOSS", options.Rounds, options.Nodes, expectedCount, totalSeconds);
+  if (!options.Keep.empty()) std::printf("board kept in %s\n", root.c_str());
+  return sound ? 0 : 1;
+}
