@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <set>
@@ -65,6 +66,10 @@ class ConcurrentRunsTest : public storetest::StoreTest {
                   VISITLOG_BINARY,         "TODAY", "-q"};
       run.Directory = board_.NodeDir(node);
       run.Environment["WCNODEID"] = std::to_string(node);
+      // Sanitizer runtimes must not object to faketime's preload.
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      run.Environment["ASAN_OPTIONS"] =
+          std::string(asan != nullptr ? std::string(asan) + ":" : "") + "verify_asan_link_order=0";
       runs.push_back(run);
     }
     return runs;
