@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,6 +72,13 @@ RunResult RunVisitlog(const RunSpec& spec) {
     // No controlling terminal: keys never wait, no screen is drawn.
     setsid();
     if (chdir(spec.Directory.c_str()) != 0) _exit(127);
+    if (spec.FileSizeLimit >= 0) {
+      // An ignored signal stays ignored across exec: the write fails with EFBIG.
+      signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{};
+      limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(spec.FileSizeLimit);
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+    }
     std::vector<char*> args;
     for (std::string& a : argv) args.push_back(a.data());
     args.push_back(nullptr);

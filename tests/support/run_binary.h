@@ -26,6 +26,10 @@ struct RunSpec {
   // ("@2026-12-22 14:34:00 x50" fixes the start and speeds the clock 50 times).
   std::string FakeTime;
   std::string Program;  // empty: the visitlog binary under test
+  // When set (>= 0), the child may not make files larger than this many bytes
+  // (RLIMIT_FSIZE, with SIGXFSZ ignored, so a write past it fails as on a
+  // full disk).
+  long long FileSizeLimit = -1;
 };
 
 RunResult RunVisitlog(const RunSpec& spec);

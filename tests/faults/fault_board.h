@@ -1,0 +1,83 @@
+// Shared by the fault-injection tests: a sample board whose node 1 holds a
+// caller who logged off at 14:31, a run of the real program on it at 14:32
+// under faketime (fifty times fast, so the reports' 10-second pauses take a
+// fifth of a second), and the check that the caller store is still whole.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sample_board.h"
+#include "support/run_binary.h"
+#include "temp_tree.h"
+
+namespace visitlog::testing {
+
+inline constexpr char kFaultTime[] = "@2026-12-22 14:32:00 x50";
+inline const int32_t kFaultDay = tools::DayKeyOf(2026, 12, 22);
+
+struct FaultBoard {
+  tools::TempTree Tree{"visitlog-faults"};
+  tools::SampleBoard Board;
+
+  FaultBoard() {
+    Board = tools::BuildSampleBoard(Tree.Path(), tools::SampleBoardSpec());
+    tools::WriteDoorSys(Board, 1, tools::SampleCaller());
+    tools::WriteActivityLog(Board, 1, false);
+  }
+
+  std::string DisplayPath() const { return Board.DisplayDir(0) + "/TODAY.BBS"; }
+
+  // Today's store with `count` callers named "Caller <k>".
+  std::string StoreWith(int count) const {
+    std::vector<tools::SampleRecord> records(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k) {
+      records[static_cast<size_t>(k)].UserName = "Caller " + std::to_string(k);
+    }
+    return tools::StoreBytes(kFaultDay, records);
+  }
+
+  // `fakeTime` empty: the real clock (the DOOR.SYS must then name now).
+  RunResult Run(long long fileSizeLimit = -1, const std::string& fakeTime = kFaultTime) const {
+    RunSpec spec;
+    spec.Arguments = {"TODAY", "-q"};
+    spec.Directory = Board.NodeDir(1);
+    spec.Environment["WCNODEID"] = std::nullopt;
+    spec.FakeTime = fakeTime;
+    spec.FileSizeLimit = fileSizeLimit;
+    return RunVisitlog(spec);
+  }
+
+  // The store's records; fails the test when the store is not readable: a
+  // header of today, and every counted record within the file.
+  std::vector<tools::SampleRecord> StoreRecords() const {
+    std::string bytes = tools::ReadFileBytes(Board.StorePath());
+    int32_t dayKey = 0;
+    int32_t count = 0;
+    EXPECT_GE(bytes.size(), 12u) << "store shorter than its header";
+    EXPECT_EQ(bytes.substr(0, 4), "3.30");
+    std::vector<tools::SampleRecord> records = tools::ParseStoreRecords(bytes, &dayKey, &count);
+    EXPECT_EQ(dayKey, kFaultDay);
+    EXPECT_GE(count, 0);
+    EXPECT_GE(static_cast<long long>(bytes.size()), 12 + 77LL * count)
+        << "the header counts records the file does not hold";
+    EXPECT_EQ(static_cast<int32_t>(records.size()), count);
+    return records;
+  }
+};
+
+// A store text without the blanks that fill it to its width.
+inline std::string Trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// The error-line report as the run printed it.
+inline std::string ErrorLine(int location, int failure, const std::string& name) {
+  return ">> Line " + std::to_string(location) + " , error " + std::to_string(failure) +
+         " on accessing " + name + " <<";
+}
+
+}  // namespace visitlog::testing

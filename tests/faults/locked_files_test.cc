@@ -1,0 +1,114 @@
+// Files held by another node, for the whole run or only for a while: the
+// caller store under update, the display file being written, the user file.
+// The lock is held through the program's own share modes (OFD locks, which
+// belong to the open file, so this test process takes the other node's part).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+#include "faults/fault_board.h"
+#include "platform/dos_file.h"
+
+namespace visitlog::testing {
+namespace {
+
+struct HeldFile {
+  DosFile File;
+  HeldFile(const std::string& path, ShareMode mode) {
+    EXPECT_EQ(OpenDosFile(path, mode, &File), 0) << path;
+  }
+  ~HeldFile() { CloseDosFile(&File); }
+};
+
+TEST(LockedFilesTest, StoreHeldForTheWholeRetrySpan) {
+  FaultBoard fb;
+  tools::WriteFileBytes(fb.Board.StorePath(), fb.StoreWith(2));
+  HeldFile held(fb.Board.StorePath(), ShareMode::ReadWriteDenyWrite);
+  RunResult run = fb.Run();
+  EXPECT_EQ(run.ExitStatus, 0);
+  EXPECT_NE(run.Out.find(ErrorLine(10000, 70, "VISITLOG.DAT")), std::string::npos) << run.Out;
+  EXPECT_EQ(fb.StoreRecords().size(), 2u);
+}
+
+// On the real clock, so the 2,500 attempts span seconds and the release
+// falls well inside them; the caller logged off this minute, on today's store.
+TEST(LockedFilesTest, StoreLetGoDuringTheRetriesIsUpdated) {
+  FaultBoard fb;
+  time_t now = time(nullptr);
+  tm local{};
+  localtime_r(&now, &local);
+  if (local.tm_hour == 23 && local.tm_min >= 58) GTEST_SKIP() << "too close to midnight";
+  char logoff[8];
+  std::snprintf(logoff, sizeof logoff, "%02d:%02d", local.tm_hour, local.tm_min);
+  tools::SampleCaller caller;
+  caller.Logon = logoff;
+  caller.Logoff = logoff;
+  tools::WriteDoorSys(fb.Board, 1, caller);
+  std::vector<tools::SampleRecord> two(2);
+  tools::WriteFileBytes(
+      fb.Board.StorePath(),
+      tools::StoreBytes(tools::DayKeyOf(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
+                        two));
+  auto held = std::make_unique<HeldFile>(fb.Board.StorePath(), ShareMode::ReadWriteDenyWrite);
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    held.reset();
+  });
+  RunResult run = fb.Run(-1, "");
+  release.join();
+  EXPECT_EQ(run.ExitStatus, 0);
+  EXPECT_EQ(run.Out.find(">> Line"), std::string::npos) << run.Out;
+  int32_t dayKey = 0;
+  int32_t count = 0;
+  std::vector<tools::SampleRecord> records =
+      tools::ParseStoreRecords(tools::ReadFileBytes(fb.Board.StorePath()), &dayKey, &count);
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(Trimmed(records[2].UserName), "John Doe");
+}
+
+TEST(LockedFilesTest, DisplayFileHeldByAnotherWriter) {
+  FaultBoard fb;
+  tools::WriteFileBytes(fb.Board.StorePath(), fb.StoreWith(2));
+  tools::WriteFileBytes(fb.DisplayPath(), "another node's display\r\n");
+  HeldFile held(fb.DisplayPath(), ShareMode::CreateDenyWrite);
+  RunResult run = fb.Run();
+  EXPECT_EQ(run.ExitStatus, 0);
+  EXPECT_NE(run.Out.find(ErrorLine(10130, 70, "TODAY.BBS")), std::string::npos) << run.Out;
+  // The caller was recorded before the display file was reached.
+  std::vector<tools::SampleRecord> records = fb.StoreRecords();
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(Trimmed(records[2].UserName), "John Doe");
+}
+
+TEST(LockedFilesTest, UserFileHeldForWriting) {
+  FaultBoard fb;
+  tools::WriteFileBytes(fb.Board.StorePath(), fb.StoreWith(2));
+  HeldFile held(fb.Board.DataDir + "/ALLUSERS.DAT", ShareMode::ReadWriteDenyWrite);
+  RunResult run = fb.Run();
+  EXPECT_EQ(run.ExitStatus, 0);
+  // Either the lookup is refused and reported, or it reads past the lock;
+  // the store stays whole either way.
+  std::vector<tools::SampleRecord> records = fb.StoreRecords();
+  if (run.Out.find(">> Line") != std::string::npos) {
+    EXPECT_NE(run.Out.find("on accessing ALLUSERS.DAT <<"), std::string::npos) << run.Out;
+    EXPECT_EQ(records.size(), 2u);
+  } else {
+    EXPECT_EQ(records.size(), 3u);
+  }
+}
+
+TEST(LockedFilesTest, DropFileVanishedBeforeTheRun) {
+  FaultBoard fb;
+  tools::WriteFileBytes(fb.Board.StorePath(), fb.StoreWith(2));
+  std::remove((fb.Board.NodeDir(1) + "/DOOR.SYS").c_str());
+  RunResult run = fb.Run();
+  EXPECT_EQ(run.ExitStatus, 0);
+  EXPECT_EQ(run.Out.find(">> Line"), std::string::npos) << run.Out;
+  EXPECT_EQ(fb.StoreRecords().size(), 2u);
+  EXPECT_NE(tools::ReadFileBytes(fb.DisplayPath()).find("Caller 1"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace visitlog::testing
