@@ -28,6 +28,27 @@ bool IsToday(const StoreHeader& header, int32_t dayKey) {
   return header.Version == kStoreVersion && header.DayKey == dayKey;
 }
 
+// Today's header counts the records that completed runs wrote. A count the
+// file has no room for (negative, or more records than its length holds)
+// only comes from a damaged store; it is corrected at once to the whole
+// records that are there, so the day's callers stay listed and one bad
+// header cannot make every later run of the day fail and lose its caller.
+void KeepTodaysHeader(CallerStore* store) {
+  int64_t length = 0;
+  Guarded(Handler::CallerStore, location::kStoreHeaderRead, store->ReportedName,
+          [&] { return FileLength(store->UpdateHandle, &length); });
+  const int64_t room = std::max<int64_t>(0, (length - static_cast<int64_t>(kStoreHeaderSize)) /
+                                                static_cast<int64_t>(kCallerRecordSize));
+  const int64_t kept = std::clamp<int64_t>(store->Header.RecordCount, 0, room);
+  if (kept != store->Header.RecordCount) {
+    store->Header.RecordCount = static_cast<int32_t>(kept);
+    const HeaderBytes bytes = EncodeStoreHeader(store->Header);
+    Guarded(Handler::CallerStore, location::kStoreFreshHeaderWrite, store->ReportedName,
+            [&] { return WriteAt(store->UpdateHandle, 0, bytes); });
+  }
+  store->RunCount = store->Header.RecordCount;
+}
+
 // The update open: read and write, others denied write. Another node may
 // take the store between the wait test and this open, so a refusal is
 // repeated like the wait test's instead of losing this run's caller.
@@ -61,7 +82,7 @@ void StartAfresh(int32_t dayKey, CallerStore* store) {
   OpenUpdateHandle(location::kStoreFreshOpen, store);
   ReadHeader(store);
   if (IsToday(store->Header, dayKey)) {
-    store->RunCount = store->Header.RecordCount;
+    KeepTodaysHeader(store);
     return;
   }
   store->Header.Version = kStoreVersion;
@@ -103,7 +124,7 @@ int32_t OpenStoreForUpdate(int32_t dayKey, const BbsConfig& config, const FileNa
     OpenUpdateHandle(location::kStoreUpdateOpen, store);
     ReadHeader(store);
     if (IsToday(store->Header, dayKey)) {
-      store->RunCount = store->Header.RecordCount;
+      KeepTodaysHeader(store);
       return store->RunCount;
     }
   }

@@ -57,7 +57,7 @@ struct OpenCase {
   bool Exists;
   std::string Before;   // the file before the run
   int32_t RunCount;     // the run's count after OpenStoreForUpdate
-  bool Fresh;           // the header was started afresh
+  bool Fresh;           // the header was written at the opening
   size_t LengthBefore;  // the file's length before the append (never shortened)
   int AppendAt;         // the record number the append writes
 };
@@ -75,6 +75,13 @@ TEST_F(CallerStoreTest, OpensTodaysStoreOrStartsAfresh) {
       // Records behind the count are of no meaning and are overwritten.
       {"today's store with 2 counted of 4", true, Image("3.30", kToday, 2, 4), 2, false,
        kHeader + 4 * kRecord, 2},
+      // A damaged header: the count is corrected to the records the file holds.
+      {"today's header counting 3 of 2 records", true, Image("3.30", kToday, 3, 2), 2, true,
+       kHeader + 2 * kRecord, 2},
+      {"today's header counting records of a cut file", true,
+       Image("3.30", kToday, 2, 1) + std::string(40, '\x5a'), 1, true, kHeader + kRecord + 40, 1},
+      {"today's header with a negative count", true, Image("3.30", kToday, -5, 2), 0, true,
+       kHeader + 2 * kRecord, 0},
   };
   for (const OpenCase& c : cases) {
     SCOPED_TRACE(c.Label);
@@ -264,13 +271,15 @@ TEST_F(CallerStoreTest, ChildDataDirectoryMissing) {
   tools::WriteFileBytes(result, ChildFindings(Out, ended));
 }
 
-TEST_F(CallerStoreTest, ChildStoreShorterThanItsCount) {
+TEST_F(CallerStoreTest, ChildStoreCutBeforeTheListing) {
   const char* result = std::getenv(kChildVariable);
   if (result == nullptr) GTEST_SKIP() << "runs as a child of ReportsEndTheRun";
-  WriteStore(Image("3.30", kToday, 3, 2));
+  WriteStore(Image("3.30", kToday, 3, 3));
   CallerStore store;
   OpenStoreForUpdate(kToday, config_, names_, &store);
   CloseStore(&store);
+  // Cut behind the run's back, between the update and the listing.
+  WriteStore(Image("3.30", kToday, 3, 2));
   OpenStoreForDisplay(&store);
   bool ended = false;
   int read = 0;
@@ -296,7 +305,7 @@ TEST_F(CallerStoreTest, ReportsEndTheRun) {
       // both failures are counted.
       {"ChildDataDirectoryMissing",
        "\n>> Line 10050 , error 76 on accessing VISITLOG.DAT <<\nended counter 2"},
-      {"ChildStoreShorterThanItsCount",
+      {"ChildStoreCutBeforeTheListing",
        "\n>> Line 10160 , error 62 on accessing VISITLOG.DAT <<\nended counter 0 read 2 "
        "closed"},
   };
