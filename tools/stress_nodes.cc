@@ -7,15 +7,25 @@
 // loss.
 //
 //   stress_nodes --nodes N [--rounds R] [--kill-some] [--keep DIR]
-//                [--visitlog PATH]
+//                [--visitlog PATH] [--day-change] [--readers K]
+//
+// --day-change runs every round through faketime: the first half of the
+// rounds at 23:59 on 22 December 2026, the rest at 00:00 on the 23rd, so the
+// first round of the new day starts the store afresh. --readers K reads the
+// display file from K threads while the runs rewrite it (as the board shows
+// it to callers), and checks that every read is a piece of a display file
+// and that the file is whole after each round.
 #include <limits.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
@@ -32,7 +42,8 @@ namespace {
 using namespace visitlog::tools;
 
 const char kUsage[] =
-    "usage: stress_nodes --nodes N [--rounds R] [--kill-some] [--keep DIR] [--visitlog PATH]\n";
+    "usage: stress_nodes --nodes N [--rounds R] [--kill-some] [--keep DIR] [--visitlog PATH]\n"
+    "                    [--day-change] [--readers K]\n";
 
 struct Options {
   int Nodes = 0;
@@ -40,6 +51,8 @@ struct Options {
   bool KillSome = false;
   std::string Keep;
   std::string Visitlog;
+  bool DayChange = false;
+  int Readers = 0;
 };
 
 bool ParseOptions(int argc, char** argv, Options* options) {
@@ -59,11 +72,16 @@ bool ParseOptions(int argc, char** argv, Options* options) {
       options->KillSome = true;
     } else if (a == "--keep" && value(&options->Keep)) {
     } else if (a == "--visitlog" && value(&options->Visitlog)) {
+    } else if (a == "--day-change") {
+      options->DayChange = true;
+    } else if (a == "--readers" && value(&text)) {
+      options->Readers = std::atoi(text.c_str());
     } else {
       return false;
     }
   }
-  return options->Nodes >= 1 && options->Nodes <= 9999 && options->Rounds >= 1;
+  return options->Nodes >= 1 && options->Nodes <= 9999 && options->Rounds >= 1 &&
+         options->Readers >= 0 && options->Readers <= 64;
 }
 
 std::string ProgramNextToThisTool() {
@@ -96,6 +114,55 @@ int32_t Little32(const std::string& bytes, size_t at) {
   return static_cast<int32_t>(v);
 }
 
+// faketime's library, or empty. It is preloaded into the program itself
+// rather than run through the faketime command, which forks: a SIGKILL sent
+// to the command would leave the program running.
+std::string FaketimePath() {
+  for (const char* candidate : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
+                                "/usr/lib/faketime/libfaketime.so.1"}) {
+    if (access(candidate, R_OK) == 0) return candidate;
+  }
+  return {};
+}
+
+// Readers of the display file while the runs rewrite it. A read sees the
+// file as far as a run has written it: empty, or the start of a display
+// file, which always begins with the title line's colour code.
+struct DisplayReaders {
+  std::atomic<bool> Stop{false};
+  std::atomic<long> Reads{0};
+  std::atomic<long> Bad{0};
+  std::vector<std::thread> Threads;
+
+  void Start(int count, const std::string& path) {
+    Stop = false;
+    for (int i = 0; i < count; ++i) {
+      Threads.emplace_back([this, path] {
+        while (!Stop) {
+          std::ifstream in(path, std::ios::binary);
+          if (!in) continue;  // between the removal and the new file
+          std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+          ++Reads;
+          if (!bytes.empty() && bytes[0] != '@') ++Bad;
+        }
+      });
+    }
+  }
+  void Finish() {
+    Stop = true;
+    for (std::thread& t : Threads) t.join();
+    Threads.clear();
+  }
+};
+
+// A display file that a completed run closed ends with the footer's codes.
+bool DisplayWhole(const std::string& path) {
+  std::string bytes = ReadFileBytes(path);
+  const std::string footer = "@PAUSE@@CLS@\r\n";
+  return bytes.size() > footer.size() && bytes[0] == '@' &&
+         bytes.compare(bytes.size() - footer.size(), footer.size(), footer) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,6 +188,16 @@ int main(int argc, char** argv) {
   spec.Nodes = options.Nodes;
   SampleBoard board = BuildSampleBoard(root, spec);
 
+  const std::string faketime = FaketimePath();
+  if (options.DayChange && faketime.empty()) {
+    std::fprintf(stderr, "stress_nodes: --day-change needs faketime\n");
+    return 2;
+  }
+  DisplayReaders readers;
+  long readsInAll = 0;
+  long badReadsInAll = 0;
+  int brokenDisplays = 0;
+
   std::mt19937 random(static_cast<unsigned>(std::time(nullptr)));
   bool sound = true;
   int expectedCount = 0;  // records of the rounds so far, for this day
@@ -131,6 +208,17 @@ int main(int argc, char** argv) {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
+    std::string fakeTime;  // FAKETIME for this round's runs, under --day-change
+    if (options.DayChange) {
+      const bool newDay = round > options.Rounds / 2;
+      local = std::tm{};
+      local.tm_year = 2026 - 1900;
+      local.tm_mon = 11;
+      local.tm_mday = newDay ? 23 : 22;
+      local.tm_hour = newDay ? 0 : 23;
+      local.tm_min = newDay ? 0 : 59;
+      fakeTime = newDay ? "@2026-12-23 00:00:10" : "@2026-12-22 23:59:10";
+    }
     const int32_t today = DayKeyOf(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
     if (dayKey != 0 && today != dayKey) {
       std::printf("the date changed during the stress run; counts start again\n");
@@ -150,6 +238,12 @@ int main(int argc, char** argv) {
       WriteActivityLog(board, node, node % 4 == 0);
       NodeRun run;
       run.Argv = {options.Visitlog, "TODAY", "-q"};
+      if (!fakeTime.empty()) {
+        run.Environment["LD_PRELOAD"] = faketime;
+        run.Environment["FAKETIME"] = fakeTime;
+        // Sanitizer runtimes must not object to faketime's preload.
+        run.Environment["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+      }
       run.Directory = board.NodeDir(node);
       run.Environment["WCNODEID"] = std::to_string(node);
       runs.push_back(run);
@@ -170,11 +264,17 @@ int main(int argc, char** argv) {
     }
     const auto start = std::chrono::steady_clock::now();
     group.Release();
+    const std::string displayPath = board.DisplayDir(0) + "/TODAY.BBS";
+    if (options.Readers > 0) readers.Start(options.Readers, displayPath);
     for (const auto& [at, run] : kills) {
       std::this_thread::sleep_until(start + std::chrono::microseconds(at));
       group.Kill(run);
     }
     group.Wait();
+    if (options.Readers > 0) readers.Finish();
+    // Some run of the round completed (no run is killed once it has ended),
+    // so the display file is whole unless the last writer was killed.
+    const bool displayWhole = DisplayWhole(displayPath);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     totalSeconds += seconds;
@@ -226,18 +326,32 @@ int main(int argc, char** argv) {
     const int roundRecords = count - expectedCount;
     std::printf(
         "round %d: %d nodes, %d killed, %.3f s wall; store count %d (+%d this round), "
-        "%zu callers expected present, %d missing, %d twice, %d unknown, %d reports%s%s\n",
+        "%zu callers expected present, %d missing, %d twice, %d unknown, %d reports%s%s%s\n",
         round, options.Nodes, killed, seconds, count, roundRecords, present.size(), missing, twice,
         unknown, reports, pastEnd ? ", count past the end of the file" : "",
-        storedDay != dayKey ? ", wrong day in the header" : "");
+        storedDay != dayKey ? ", wrong day in the header" : "",
+        displayWhole ? "" : ", display file not whole");
+    if (options.Readers > 0) {
+      std::printf("round %d: %ld display reads while rewritten, %ld not a display file\n", round,
+                  readers.Reads.load(), readers.Bad.load());
+      readsInAll += readers.Reads;
+      badReadsInAll += readers.Bad;
+      readers.Reads = 0;
+      readers.Bad = 0;
+    }
     const int expectedRound = options.Nodes - killed;
     bool roundSound =
         missing == 0 && twice == 0 && unknown == 0 && reports == 0 && !pastEnd &&
-        failedExits == 0 && storedDay == dayKey &&
+        failedExits == 0 && storedDay == dayKey && (displayWhole || options.KillSome) &&
         (options.KillSome ? roundRecords >= expectedRound && roundRecords <= options.Nodes
                           : roundRecords == options.Nodes);
+    if (!displayWhole && !options.KillSome) ++brokenDisplays;
     if (!roundSound) sound = false;
     expectedCount = count;
+  }
+  if (badReadsInAll > 0) sound = false;
+  if (options.Readers > 0) {
+    std::printf("display reads: %ld in all, %ld not a display file\n", readsInAll, badReadsInAll);
   }
   std::printf("%s: %d rounds of %d nodes, store count %d, %.3f s wall in all\n",
               sound ? "sound" : "LOSS", options.Rounds, options.Nodes, expectedCount, totalSeconds);
