@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "console/progress.h"
+#include "platform/cp437.h"
 #include "platform/timer.h"
 #include "run/file_names.h"
 #include "run/text_rules.h"
@@ -34,7 +35,7 @@ std::string DroppedCarrierColumn() {
 // byte for one, so the columns keep their widths. The store keeps the texts
 // as the caller gave them.
 constexpr char kAtSign = '@';
-constexpr char kAtLookAlike = '\xe0';
+constexpr char kAtLookAlike = cp437::kSmallAlpha;
 
 constexpr std::string_view kNoInformationNotice = "NO INFORMATION AVAILABLE";
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "board/guarded_file.h"
+#include "platform/cp437.h"
 #include "platform/dos_file.h"
 #include "run/error_handling.h"
 #include "run/file_names.h"
@@ -17,12 +18,12 @@ namespace {
 constexpr size_t kFlushThreshold = 64 * 1024;
 
 // Code page 437 frame characters.
-constexpr char kTopLeft = '\xda';
-constexpr char kHorizontal = '\xc4';
-constexpr char kTopRight = '\xbf';
-constexpr char kVertical = '\xb3';
-constexpr char kBottomLeft = '\xc0';
-constexpr char kBottomRight = '\xd9';
+constexpr char kTopLeft = cp437::kSingleTopLeft;
+constexpr char kHorizontal = cp437::kSingleHorizontal;
+constexpr char kTopRight = cp437::kSingleTopRight;
+constexpr char kVertical = cp437::kSingleVertical;
+constexpr char kBottomLeft = cp437::kSingleBottomLeft;
+constexpr char kBottomRight = cp437::kSingleBottomRight;
 
 // The frame's inner width; lines 1 to 3 are 79 characters wide.
 constexpr int kInnerWidth = 77;

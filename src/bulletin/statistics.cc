@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/cp437.h"
 #include "platform/dos_file.h"
 #include "run/error_handling.h"
 #include "run/text_rules.h"
@@ -81,7 +82,7 @@ void WriteStatistics(const ListingTotals& totals, const RunOptions& options,
   if (displayDir) {
     while (display->LineCount < kFilledLines) WriteDisplayLine(display, "");
   }
-  std::string rule = "@30@  " + std::string(75, '\xc4') + "  @07@";
+  std::string rule = "@30@  " + std::string(75, cp437::kSingleHorizontal) + "  @07@";
   if (displayDir && display->LineCount <= kFilledLines) rule += "@NOSTOP@@NOPAUSE@";
   WriteDisplayLine(display, rule);
   WriteDisplayLine(display, "@30@" + CallsLineText(totals) + "@07@");

@@ -6,6 +6,7 @@
 #include "console/screen.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/dos_file.h"
 #include "platform/keyboard.h"
 #include "platform/timer.h"
@@ -17,8 +18,8 @@ namespace visitlog {
 namespace {
 
 // "─\|/": the first character is code page 437's horizontal line.
-constexpr char kPropeller[4] = {'\xc4', '\\', '|', '/'};
-constexpr char kFullBlock = '\xdb';
+constexpr char kPropeller[4] = {cp437::kSingleHorizontal, '\\', '|', '/'};
+constexpr char kFullBlock = cp437::kFullBlock;
 // The record loop is one step; within it the terminal is sent what changed
 // at most this often, so the progress shows without a flood of output.
 constexpr double kLiveFlushInterval = 0.05;

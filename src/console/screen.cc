@@ -5,6 +5,7 @@
 
 #include "console/progress.h"
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/terminal_colours.h"
 #include "run/file_names.h"
 #include "run/text_rules.h"
@@ -14,18 +15,18 @@ namespace visitlog {
 namespace {
 
 // Code page 437 characters of the screen.
-constexpr char kBoxTopLeft = '\xda';
-constexpr char kBoxTopRight = '\xbf';
-constexpr char kBoxBottomLeft = '\xc0';
-constexpr char kBoxBottomRight = '\xd9';
-constexpr char kBoxHorizontal = '\xc4';
-constexpr char kBoxVertical = '\xb3';
-constexpr char kFrameTopLeft = '\xd5';
-constexpr char kFrameTopRight = '\xb8';
-constexpr char kFrameBottomLeft = '\xd4';
-constexpr char kFrameBottomRight = '\xbe';
-constexpr char kFrameHorizontal = '\xcd';
-constexpr char kShade = '\xb0';
+constexpr char kBoxTopLeft = cp437::kSingleTopLeft;
+constexpr char kBoxTopRight = cp437::kSingleTopRight;
+constexpr char kBoxBottomLeft = cp437::kSingleBottomLeft;
+constexpr char kBoxBottomRight = cp437::kSingleBottomRight;
+constexpr char kBoxHorizontal = cp437::kSingleHorizontal;
+constexpr char kBoxVertical = cp437::kSingleVertical;
+constexpr char kFrameTopLeft = cp437::kDoubleTopLeft;
+constexpr char kFrameTopRight = cp437::kDoubleTopRight;
+constexpr char kFrameBottomLeft = cp437::kDoubleBottomLeft;
+constexpr char kFrameBottomRight = cp437::kDoubleBottomRight;
+constexpr char kFrameHorizontal = cp437::kDoubleHorizontal;
+constexpr char kShade = cp437::kLightShade;
 
 constexpr int kTitleInnerWidth = 78;
 constexpr int kFrameTop = 8;

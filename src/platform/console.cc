@@ -270,26 +270,26 @@ void ConsoleShowCursor(bool visible) {
   if (!visible) terminalTouched = 1;
 }
 
+// Turns what changed in the model into terminal output.
+void Render(ConsoleState& s) {
+  if (!s.Terminal) return;
+  if (s.ScreenMode) {
+    RenderScreen(s);
+  } else {
+    RenderLine(s);
+  }
+}
+
 void ConsoleFlush() {
   ConsoleState& s = State();
-  if (s.Terminal) {
-    if (s.ScreenMode) {
-      RenderScreen(s);
-    } else {
-      RenderLine(s);
-    }
-  }
+  Render(s);
   WriteOut(s);
 }
 
 void ConsoleFinish() {
   ConsoleState& s = State();
+  Render(s);
   if (s.Terminal) {
-    if (s.ScreenMode) {
-      RenderScreen(s);
-    } else {
-      RenderLine(s);
-    }
     if (!s.PenKnown || s.PenForeground != 7 || s.PenBackground != 0 || s.ScreenMode) {
       s.Out += "\x1b[0m";
       s.PenKnown = false;

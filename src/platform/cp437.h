@@ -7,6 +7,26 @@
 
 namespace visitlog {
 
+// The code page 437 characters the program draws with, by name.
+namespace cp437 {
+inline constexpr char kSingleTopLeft = '\xda';      // ┌
+inline constexpr char kSingleTopRight = '\xbf';     // ┐
+inline constexpr char kSingleBottomLeft = '\xc0';   // └
+inline constexpr char kSingleBottomRight = '\xd9';  // ┘
+inline constexpr char kSingleHorizontal = '\xc4';   // ─
+inline constexpr char kSingleVertical = '\xb3';     // │
+inline constexpr char kDoubleTopLeft = '\xd5';      // ╒ (double rule, single side)
+inline constexpr char kDoubleTopRight = '\xb8';     // ╕
+inline constexpr char kDoubleBottomLeft = '\xd4';   // ╘
+inline constexpr char kDoubleBottomRight = '\xbe';  // ╛
+inline constexpr char kDoubleHorizontal = '\xcd';   // ═
+inline constexpr char kLightShade = '\xb0';         // ░
+inline constexpr char kFullBlock = '\xdb';          // █
+inline constexpr char kLeftGuillemet = '\xae';      // «
+inline constexpr char kRightGuillemet = '\xaf';     // »
+inline constexpr char kSmallAlpha = '\xe0';         // α
+}  // namespace cp437
+
 std::string_view Cp437Glyph(uint8_t code);
 std::string Cp437ToUtf8(std::string_view text);
 

@@ -3,6 +3,8 @@
 // run completes and leaves a store that reads, with this run's caller last.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "faults/fault_board.h"
 
 namespace visitlog::testing {
@@ -20,16 +22,15 @@ TEST(StoreCutTest, EveryLengthUpToThreeRecords) {
     ASSERT_EQ(run.ExitStatus, 0);
     EXPECT_EQ(run.Out.find(">> Line"), std::string::npos) << run.Out;
     std::vector<tools::SampleRecord> records = fb.StoreRecords();
-    // Header bytes past the end read as zero: a header cut before its day
-    // is not today's and the store starts afresh; one cut inside the count
-    // still counts three records (the count's first byte is 3), as does a
-    // whole header, whatever of the records was cut away.
-    const size_t expected = length < 9 ? 1 : 4;
+    // A store that ends inside a record counts only the records it holds
+    // whole (a cut header holds none); the run's caller comes behind them.
+    const size_t whole = length < 12 ? 0 : (length - 12) / 77;
+    const size_t expected = whole + 1;
     ASSERT_EQ(records.size(), expected);
     EXPECT_EQ(Trimmed(records.back().UserName), "John Doe");
     EXPECT_EQ(records.back().Node, 1);
     // The records the cut left whole are still there as they were.
-    for (size_t k = 0; length >= 12 && k < 3 && 12 + 77 * (k + 1) <= length; ++k) {
+    for (size_t k = 0; k < whole; ++k) {
       EXPECT_EQ(Trimmed(records[k].UserName), "Caller " + std::to_string(k));
     }
     // The display file lists the day.
