@@ -1,7 +1,6 @@
 // VISITLOG.DAT: the caller store as another node (or a damaged disk) left it.
 // The input becomes the store; the run opens it for update on the fuzz day,
-// captures the sample caller when the header counts few enough records for
-// the append to stay near the file, and writes the display file from the
+// captures the sample caller, and writes the display file from the
 // store. Afterwards a store that the run kept must have today's header and
 // count what the run counted, with every counted record in the file.
 #include <algorithm>
@@ -24,30 +23,11 @@
 
 using namespace visitlog;
 
-namespace {
-
-// A header count above this is listed but not appended to: the append would
-// write far past the end of the input (see the report on huge counts).
-constexpr int32_t kCaptureCountLimit = 4096;
-
-// The count as the store reads it: header bytes past the end read as zero.
-int32_t CountInHeader(const uint8_t* data, size_t size) {
-  uint8_t count[4] = {0, 0, 0, 0};
-  for (size_t i = 8; i < 12 && i < size; ++i) count[i - 8] = data[i];
-  return DecodeFixed32(count);
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const tools::SampleBoard& board = fuzz::Board();
   fuzz::PutFile(board.StorePath(), std::string(reinterpret_cast<const char*>(data), size));
   const std::string dropFile = board.NodeDir(1) + "/DOOR.SYS";
-  if (CountInHeader(data, size) <= kCaptureCountLimit) {
-    fuzz::RestoreBoardFile(dropFile);
-  } else {
-    std::remove(dropFile.c_str());
-  }
+  fuzz::RestoreBoardFile(dropFile);
   BbsConfig config = fuzz::SampleConfig();
   RunOptions options;
   options.DisplayName = "TODAY";

@@ -38,5 +38,23 @@ TEST(StoreCutTest, EveryLengthUpToThreeRecords) {
   }
 }
 
+// Found by the store fuzz harness: an 11-byte store of today whose cut count
+// reads as 3,354,163 records. The run once appended behind all of them (a
+// 258 MB file) and listed them all; it must record its caller as the first.
+TEST(StoreCutTest, CutCountOfMillionsFromTheFuzzer) {
+  FaultBoard fb;
+  std::string bytes = fb.StoreWith(0).substr(0, 8) + "3.3";
+  ASSERT_EQ(bytes.size(), 11u);
+  tools::WriteFileBytes(fb.Board.StorePath(), bytes);
+  RunResult run = fb.Run();
+  EXPECT_EQ(run.ExitStatus, 0);
+  EXPECT_EQ(run.Out.find(">> Line"), std::string::npos) << run.Out;
+  std::vector<tools::SampleRecord> records = fb.StoreRecords();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(Trimmed(records[0].UserName), "John Doe");
+  EXPECT_LT(tools::ReadFileBytes(fb.Board.StorePath()).size(), 1000u);
+  EXPECT_LT(tools::ReadFileBytes(fb.DisplayPath()).size(), 10000u);
+}
+
 }  // namespace
 }  // namespace visitlog::testing
