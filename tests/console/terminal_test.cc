@@ -39,8 +39,10 @@ class TerminalTest : public ::testing::Test {
     std::string line = "cd " + ShellQuote(dir) +
                        " && env -u NO_COLOR WCNODEID=1 ASAN_OPTIONS=verify_asan_link_order=0 " +
                        extraEnv + " ";
-    if (!fakeTime.empty())
-      line += ShellQuote(testing::FaketimePath()) + " -f " + ShellQuote(fakeTime) + " ";
+    if (!fakeTime.empty()) {
+      line += "LD_PRELOAD=" + ShellQuote(testing::FaketimeLibrary()) +
+              " FAKETIME=" + ShellQuote(fakeTime) + " ";
+    }
     line += ShellQuote(VISITLOG_BINARY);
     for (const std::string& argument : arguments) line += " " + ShellQuote(argument);
     line += "; stty -a > " + ShellQuote(dir + "/stty.txt") + "; echo ended > " +

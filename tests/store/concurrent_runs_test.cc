@@ -62,14 +62,12 @@ class ConcurrentRunsTest : public storetest::StoreTest {
       tools::WriteDoorSys(board_, node, caller);
       tools::WriteActivityLog(board_, node, node % 3 == 0);
       tools::NodeRun run;
-      run.Argv = {testing::FaketimePath(), "-f",    storetest::kFakeNow,
-                  VISITLOG_BINARY,         "TODAY", "-q"};
+      run.Argv = {VISITLOG_BINARY, "TODAY", "-q"};
       run.Directory = board_.NodeDir(node);
+      for (const auto& [name, value] : testing::FaketimeEnvironment(storetest::kFakeNow)) {
+        run.Environment[name] = value;
+      }
       run.Environment["WCNODEID"] = std::to_string(node);
-      // Sanitizer runtimes must not object to faketime's preload.
-      const char* asan = std::getenv("ASAN_OPTIONS");
-      run.Environment["ASAN_OPTIONS"] =
-          std::string(asan != nullptr ? std::string(asan) + ":" : "") + "verify_asan_link_order=0";
       runs.push_back(run);
     }
     return runs;
@@ -93,7 +91,7 @@ class ConcurrentRunsTest : public storetest::StoreTest {
 };
 
 TEST_F(ConcurrentRunsTest, SixteenNodesAtOnceLoseNoCaller) {
-  if (testing::FaketimePath().empty()) GTEST_SKIP() << "needs faketime";
+  if (testing::FaketimeLibrary().empty()) GTEST_SKIP() << "needs faketime";
   const std::pair<Before, const char*> starts[] = {{Before::Today, "today's store"},
                                                    {Before::None, "no store"},
                                                    {Before::Yesterday, "yesterday's store"}};
@@ -128,7 +126,7 @@ TEST_F(ConcurrentRunsTest, SixteenNodesAtOnceLoseNoCaller) {
 }
 
 TEST_F(ConcurrentRunsTest, RunsKilledAtRandomMomentsLeaveASoundStore) {
-  if (testing::FaketimePath().empty()) GTEST_SKIP() << "needs faketime";
+  if (testing::FaketimeLibrary().empty()) GTEST_SKIP() << "needs faketime";
   std::mt19937 random(20261222);
   const Before starts[] = {Before::None, Before::Yesterday, Before::Today};
   int round = 100;

@@ -17,22 +17,28 @@ extern char** environ;
 
 namespace visitlog::testing {
 
-std::string FaketimePath() {
-  for (const char* candidate : {"/usr/bin/faketime", "/usr/local/bin/faketime"}) {
-    if (access(candidate, X_OK) == 0) return candidate;
+std::string FaketimeLibrary() {
+  for (const char* candidate : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
+                                "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
+                                "/usr/lib/faketime/libfaketime.so.1"}) {
+    if (access(candidate, R_OK) == 0) return candidate;
   }
   return {};
 }
 
+std::map<std::string, std::string> FaketimeEnvironment(const std::string& fakeTime) {
+  std::string library = FaketimeLibrary();
+  if (library.empty()) throw std::runtime_error("faketime is not installed");
+  std::string asan;
+  if (const char* given = std::getenv("ASAN_OPTIONS")) asan = std::string(given) + ":";
+  // Sanitizer runtimes must not object to the preload.
+  return {{"LD_PRELOAD", library},
+          {"FAKETIME", fakeTime},
+          {"ASAN_OPTIONS", asan + "verify_asan_link_order=0"}};
+}
+
 RunResult RunVisitlog(const RunSpec& spec) {
   std::vector<std::string> argv;
-  if (!spec.FakeTime.empty()) {
-    std::string faketime = FaketimePath();
-    if (faketime.empty()) throw std::runtime_error("faketime is not installed");
-    argv.push_back(faketime);
-    argv.push_back("-f");
-    argv.push_back(spec.FakeTime);
-  }
   argv.push_back(spec.Program.empty() ? std::string(VISITLOG_BINARY) : spec.Program);
   argv.insert(argv.end(), spec.Arguments.begin(), spec.Arguments.end());
 
@@ -49,10 +55,8 @@ RunResult RunVisitlog(const RunSpec& spec) {
       env.erase(name);
     }
   }
-  // Sanitizer runtimes must not object to faketime's preload.
   if (!spec.FakeTime.empty()) {
-    std::string& asan = env["ASAN_OPTIONS"];
-    asan += (asan.empty() ? "" : ":") + std::string("verify_asan_link_order=0");
+    for (const auto& [name, value] : FaketimeEnvironment(spec.FakeTime)) env[name] = value;
   }
   std::vector<std::string> envStrings;
   for (const auto& [name, value] : env) envStrings.push_back(name + "=" + value);

@@ -22,7 +22,7 @@ struct RunSpec {
   std::string Directory = ".";
   // Added to (or replacing in) the test's own environment; an empty optional unsets.
   std::map<std::string, std::optional<std::string>> Environment;
-  // When set, the run goes through faketime with this FAKETIME value
+  // When set, the run is on faketime's clock with this FAKETIME value
   // ("@2026-12-22 14:34:00 x50" fixes the start and speeds the clock 50 times).
   std::string FakeTime;
   std::string Program;  // empty: the visitlog binary under test
@@ -34,7 +34,11 @@ struct RunSpec {
 
 RunResult RunVisitlog(const RunSpec& spec);
 
-// The faketime command when installed; empty otherwise.
-std::string FaketimePath();
+// faketime's library when installed; empty otherwise.
+std::string FaketimeLibrary();
+// The environment that runs a program on faketime's clock: the library is
+// preloaded into the program itself. (The faketime command forks and keeps
+// a named semaphore; a test that kills it leaves both behind.)
+std::map<std::string, std::string> FaketimeEnvironment(const std::string& fakeTime);
 
 }  // namespace visitlog::testing

@@ -93,6 +93,20 @@ void NodeRunGroup::Release() {
   gateWrite_ = -1;
 }
 
+namespace {
+
+// faketime's library keeps a shared-memory segment and a semaphore named
+// after the process and removes them when the process ends; a killed run
+// leaves them behind, and a later process that gets the same number would
+// find them taken. So they go with the killed run.
+void RemoveFaketimeLeftovers(pid_t pid) {
+  const std::string id = std::to_string(pid);
+  unlink(("/dev/shm/faketime_shm_" + id).c_str());
+  unlink(("/dev/shm/sem.faketime_sem_" + id).c_str());
+}
+
+}  // namespace
+
 void NodeRunGroup::Kill(size_t i) {
   if (!waited_ && results_.at(i).Pid > 0) kill(results_[i].Pid, SIGKILL);
 }
@@ -134,6 +148,7 @@ void NodeRunGroup::Wait() {
       result.ExitStatus = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {
       result.Signal = WTERMSIG(status);
+      RemoveFaketimeLeftovers(result.Pid);
     }
   }
   outFds_.clear();
