@@ -1,6 +1,7 @@
 #include "bulletin/caller_lines.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -54,7 +55,27 @@ bool EqualsUpperPadded(std::string_view value, std::string_view field, size_t wi
   return true;
 }
 
-void AppendNumberText(std::string* out, int value, int width) {
+// A caller line is built in a fixed buffer, once per listed record: every
+// piece has a bounded width, so the line never outgrows it.
+struct LineBuffer {
+  char Bytes[192];
+  size_t Size = 0;
+
+  void Put(char c) { Bytes[Size++] = c; }
+  void Put(std::string_view text) {
+    std::memcpy(Bytes + Size, text.data(), text.size());
+    Size += text.size();
+  }
+  void PutBlanks(size_t count) {
+    std::memset(Bytes + Size, ' ', count);
+    Size += count;
+  }
+  std::string_view View() const { return {Bytes, Size}; }
+};
+
+// The magnitude's digits, right-aligned in `width` (at most 5) places; only
+// the last `width` digits when there are more.
+void PutNumberText(LineBuffer* out, int value, int width) {
   char text[16];
   char* end = text + sizeof text;
   char* first = end;
@@ -64,73 +85,67 @@ void AppendNumberText(std::string* out, int value, int width) {
     magnitude /= 10;
   } while (magnitude != 0);
   int count = static_cast<int>(end - first);
-  if (width <= 0) return;
   if (count < width) {
-    out->append(static_cast<size_t>(width - count), ' ');
+    out->PutBlanks(static_cast<size_t>(width - count));
   } else {
-    first = end - width;  // only the last `width` digits
+    first = end - width;
   }
-  out->append(first, end);
+  out->Put(std::string_view(first, static_cast<size_t>(end - first)));
 }
 
 // The minute text of an hhmm time: its last two digits, "05" for 5.
-void AppendMinuteText(std::string* out, int16_t time) {
-  size_t start = out->size();
-  AppendNumberText(out, time, 2);
-  if ((*out)[start] == ' ') (*out)[start] = '0';
+void PutMinuteText(LineBuffer* out, int16_t time) {
+  size_t start = out->Size;
+  PutNumberText(out, time, 2);
+  if (out->Bytes[start] == ' ') out->Bytes[start] = '0';
 }
 
 // The first `width` characters of a caller's text, blank-padded, with every
 // "@" replaced by its look-alike.
-void AppendCallerText(std::string* out, std::string_view text, size_t width) {
-  size_t start = out->size();
+void PutCallerText(LineBuffer* out, std::string_view text, size_t width) {
   std::string_view shown = text.substr(0, width);
-  out->append(shown);
-  out->append(width - shown.size(), ' ');
-  for (size_t at = out->find(kAtSign, start); at != std::string::npos;
-       at = out->find(kAtSign, at + 1)) {
-    (*out)[at] = kAtLookAlike;
-  }
+  for (char c : shown) out->Put(c == kAtSign ? kAtLookAlike : c);
+  out->PutBlanks(width - shown.size());
 }
 
-void AppendCallerLine(std::string* out, const CallerRecord& record, int16_t duration,
-                      bool postDroppedCarrier, std::string_view droppedColumn) {
-  out->append("  @07@");
-  AppendNumberText(out, record.LogonTime / 100, 2);
-  out->push_back(':');
-  AppendMinuteText(out, record.LogonTime);
-  out->push_back(' ');
-  AppendNumberText(out, record.LogoffTime / 100, 2);
-  out->push_back(':');
-  AppendMinuteText(out, record.LogoffTime);
-  out->append(" @03@");
-  AppendNumberText(out, duration, 3);
-  out->append("  @0E@");
-  AppendCallerText(out, record.UserName, kNameColumnWidth);
-  out->push_back(' ');
+void PutCallerLine(LineBuffer* out, const CallerRecord& record, int16_t duration,
+                   bool postDroppedCarrier, std::string_view droppedColumn) {
+  out->Put("  @07@");
+  PutNumberText(out, record.LogonTime / 100, 2);
+  out->Put(':');
+  PutMinuteText(out, record.LogonTime);
+  out->Put(' ');
+  PutNumberText(out, record.LogoffTime / 100, 2);
+  out->Put(':');
+  PutMinuteText(out, record.LogoffTime);
+  out->Put(" @03@");
+  PutNumberText(out, duration, 3);
+  out->Put("  @0E@");
+  PutCallerText(out, record.UserName, kNameColumnWidth);
+  out->Put(' ');
   if (record.CarrierFlag == kCarrierDropped && postDroppedCarrier) {
-    out->append("@0C@");
-    out->append(droppedColumn);
+    out->Put("@0C@");
+    out->Put(droppedColumn);
   } else {
-    out->append("@0A@");
-    AppendCallerText(out, record.From, kFromColumnWidth);
+    out->Put("@0A@");
+    PutCallerText(out, record.From, kFromColumnWidth);
   }
-  out->push_back(' ');
-  out->append(SpeedColour(record.Speed));
+  out->Put(' ');
+  out->Put(SpeedColour(record.Speed));
   if (record.Speed == 0) {
-    out->append("LOCAL");
+    out->Put("LOCAL");
   } else {
-    AppendNumberText(out, record.Speed, 5);
+    PutNumberText(out, record.Speed, 5);
   }
-  out->append(record.EcFlag == 'N' ? "   " : "/EC");
+  out->Put(record.EcFlag == 'N' ? "   " : "/EC");
   if (record.CallCount < 2) {
-    out->append("@0C@  NEW");
+    out->Put("@0C@  NEW");
   } else {
-    out->append("@0A@");
-    AppendNumberText(out, record.CallCount, 5);
+    out->Put("@0A@");
+    PutNumberText(out, record.CallCount, 5);
   }
-  out->append(" @0B@");
-  AppendNumberText(out, record.Node, 3);
+  out->Put(" @0B@");
+  PutNumberText(out, record.Node, 3);
 }
 
 // The filters of the listing, in their order; true when the record is left out.
@@ -167,15 +182,17 @@ bool IsExcluded(const CallerRecord& record, const ExclusionList& list) {
 }
 
 std::string NumberText(int16_t value, int16_t width) {
-  std::string text;
-  AppendNumberText(&text, value, width);
-  return text;
+  std::string digits = std::to_string(std::abs(static_cast<int>(value)));
+  if (width <= 0) return {};
+  const auto w = static_cast<size_t>(width);
+  if (digits.size() >= w) return digits.substr(digits.size() - w);
+  return std::string(w - digits.size(), ' ') + digits;
 }
 
 std::string CallerLine(const CallerRecord& record, int16_t duration, bool postDroppedCarrier) {
-  std::string line;
-  AppendCallerLine(&line, record, duration, postDroppedCarrier, DroppedCarrierColumn());
-  return line;
+  LineBuffer line;
+  PutCallerLine(&line, record, duration, postDroppedCarrier, DroppedCarrierColumn());
+  return std::string(line.View());
 }
 
 std::string_view SpeedColour(int16_t speed) {
@@ -210,10 +227,9 @@ ListingTotals ListCallers(int32_t recordCount, const RunOptions& options, const 
   const bool quiet = QuietMode();
   const std::string sysopKey = PadOrCut(UpperCase(config.SysopName), kNameCompareWidth);
   const std::string droppedColumn = DroppedCarrierColumn();
-  std::string line;  // reused: one allocation for the whole listing
-  line.reserve(160);
+  CallerRecord record;  // one record in memory, reused for the whole day
   for (int32_t k = 1; k <= recordCount; ++k) {
-    CallerRecord record = ReadNextCaller(store);
+    ReadNextCaller(store, &record);
     if (quiet) {
       PropellerStep();
     } else {
@@ -227,9 +243,9 @@ ListingTotals ListCallers(int32_t recordCount, const RunOptions& options, const 
       }
       int16_t duration = CallDuration(record.LogonTime, record.LogoffTime);
       if (duration <= kLongestCall) {
-        line.clear();
-        AppendCallerLine(&line, record, duration, options.PostDroppedCarrier, droppedColumn);
-        WriteDisplayLine(display, line);
+        LineBuffer line;
+        PutCallerLine(&line, record, duration, options.PostDroppedCarrier, droppedColumn);
+        WriteDisplayLine(display, line.View());
         ++totals.Calls;
         totals.Minutes += duration;
       }

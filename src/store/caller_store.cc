@@ -171,17 +171,20 @@ void OpenStoreForDisplay(CallerStore* store) {
 }
 
 CallerRecord ReadNextCaller(CallerStore* store) {
+  CallerRecord record;
+  ReadNextCaller(store, &record);
+  return record;
+}
+
+void ReadNextCaller(CallerStore* store, CallerRecord* record) {
   const int64_t k = store->NextRecord;
   if (k < store->ReadAheadFirst || k >= store->ReadAheadFirst + store->ReadAheadCount) {
     Guarded(Handler::CallerStore, location::kStoreRecordRead, store->ReportedName,
             [&] { return FillReadAhead(store); });
   }
-  RecordBytes bytes{};
   const size_t at = static_cast<size_t>(k - store->ReadAheadFirst) * kCallerRecordSize;
-  std::copy_n(store->ReadAhead.begin() + static_cast<std::ptrdiff_t>(at), kCallerRecordSize,
-              bytes.begin());
+  DecodeCallerRecordInto(store->ReadAhead.data() + at, record);
   ++store->NextRecord;
-  return DecodeCallerRecord(bytes);
 }
 
 void CloseStoreForDisplay(CallerStore* store) {

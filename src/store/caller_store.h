@@ -45,6 +45,8 @@ void OpenStoreForDisplay(CallerStore* store);
 // Reads the next record through the read handle (the caller-store handler
 // guards it); a store that ends before the record is failure 62.
 CallerRecord ReadNextCaller(CallerStore* store);
+// The same into an existing record (no allocation once its texts have room).
+void ReadNextCaller(CallerStore* store, CallerRecord* record);
 // Closes the read handle under the caller-store handler.
 void CloseStoreForDisplay(CallerStore* store);
 

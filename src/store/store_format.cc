@@ -87,17 +87,22 @@ RecordBytes EncodeCallerRecord(const CallerRecord& record) {
 
 CallerRecord DecodeCallerRecord(const RecordBytes& bytes) {
   CallerRecord record;
-  record.Node = DecodeFixed16(bytes.data() + field::kNode);
-  record.LogonTime = DecodeFixed16(bytes.data() + field::kLogonTime);
-  record.LogoffTime = DecodeFixed16(bytes.data() + field::kLogoffTime);
-  record.UserName = DecodeText(bytes.data() + field::kUserName, kUserNameWidth);
-  record.From = DecodeText(bytes.data() + field::kFrom, kFromWidth);
-  record.UserTag = DecodeText(bytes.data() + field::kUserTag, kUserTagWidth);
-  record.Speed = DecodeFixed16(bytes.data() + field::kSpeed);
-  record.EcFlag = static_cast<char>(bytes[field::kEcFlag]);
-  record.CarrierFlag = bytes[field::kCarrierFlag];
-  record.CallCount = DecodeFixed16(bytes.data() + field::kCallCount);
+  DecodeCallerRecordInto(bytes.data(), &record);
   return record;
+}
+
+void DecodeCallerRecordInto(const uint8_t* bytes, CallerRecord* record) {
+  auto text = [bytes](size_t offset) { return reinterpret_cast<const char*>(bytes + offset); };
+  record->Node = DecodeFixed16(bytes + field::kNode);
+  record->LogonTime = DecodeFixed16(bytes + field::kLogonTime);
+  record->LogoffTime = DecodeFixed16(bytes + field::kLogoffTime);
+  record->UserName.assign(text(field::kUserName), kUserNameWidth);
+  record->From.assign(text(field::kFrom), kFromWidth);
+  record->UserTag.assign(text(field::kUserTag), kUserTagWidth);
+  record->Speed = DecodeFixed16(bytes + field::kSpeed);
+  record->EcFlag = static_cast<char>(bytes[field::kEcFlag]);
+  record->CarrierFlag = bytes[field::kCarrierFlag];
+  record->CallCount = DecodeFixed16(bytes + field::kCallCount);
 }
 
 }  // namespace visitlog

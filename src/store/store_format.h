@@ -58,6 +58,9 @@ StoreHeader DecodeStoreHeader(const HeaderBytes& bytes);
 RecordBytes EncodeCallerRecord(const CallerRecord& record);
 // Texts come back at their full widths, blanks included.
 CallerRecord DecodeCallerRecord(const RecordBytes& bytes);
+// The same into an existing record, reusing its texts' room: the listing
+// decodes a whole day through one record.
+void DecodeCallerRecordInto(const uint8_t* bytes, CallerRecord* record);
 
 // Little-endian fixed-width integers.
 void EncodeFixed16(uint8_t* out, int16_t value);
