@@ -73,24 +73,30 @@ struct LineBuffer {
   std::string_view View() const { return {Bytes, Size}; }
 };
 
-// The magnitude's digits, right-aligned in `width` (at most 5) places; only
-// the last `width` digits when there are more.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The magnitude's digits, right-aligned in `width` places, written straight
+// into the line two at a time; only the last `width` digits when there are more.
 void PutNumberText(LineBuffer* out, int value, int width) {
-  char text[16];
-  char* end = text + sizeof text;
-  char* first = end;
-  unsigned magnitude = static_cast<unsigned>(std::abs(value));
-  do {
-    *--first = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  int count = static_cast<int>(end - first);
-  if (count < width) {
-    out->PutBlanks(static_cast<size_t>(width - count));
-  } else {
-    first = end - width;
+  char* const start = out->Bytes + out->Size;
+  char* p = start + width;
+  unsigned magnitude = static_cast<unsigned>(value < 0 ? -value : value);
+  while (p - start >= 2 && magnitude >= 10) {
+    const unsigned pair = magnitude % 100;
+    magnitude /= 100;
+    p -= 2;
+    p[0] = kDigitPairs[2 * pair];
+    p[1] = kDigitPairs[2 * pair + 1];
   }
-  out->Put(std::string_view(first, static_cast<size_t>(end - first)));
+  // The last digit: what is left of the magnitude, or the 0 of a zero value.
+  if (p > start && (magnitude != 0 || p == start + width)) {
+    *--p = static_cast<char>('0' + magnitude % 10);
+  }
+  while (p > start) *--p = ' ';
+  out->Size += static_cast<size_t>(width);
 }
 
 // The minute text of an hhmm time: its last two digits, "05" for 5.
@@ -103,9 +109,16 @@ void PutMinuteText(LineBuffer* out, int16_t time) {
 // The first `width` characters of a caller's text, blank-padded, with every
 // "@" replaced by its look-alike.
 void PutCallerText(LineBuffer* out, std::string_view text, size_t width) {
-  std::string_view shown = text.substr(0, width);
-  for (char c : shown) out->Put(c == kAtSign ? kAtLookAlike : c);
-  out->PutBlanks(width - shown.size());
+  const size_t shown = text.size() < width ? text.size() : width;
+  char* const start = out->Bytes + out->Size;
+  std::memcpy(start, text.data(), shown);
+  std::memset(start + shown, ' ', width - shown);
+  char* const end = start + shown;
+  for (char* at = static_cast<char*>(std::memchr(start, kAtSign, shown)); at != nullptr;
+       at = static_cast<char*>(std::memchr(at + 1, kAtSign, static_cast<size_t>(end - at - 1)))) {
+    *at = kAtLookAlike;
+  }
+  out->Size += width;
 }
 
 void PutCallerLine(LineBuffer* out, const CallerRecord& record, int16_t duration,

@@ -92,13 +92,17 @@ CallerRecord DecodeCallerRecord(const RecordBytes& bytes) {
 }
 
 void DecodeCallerRecordInto(const uint8_t* bytes, CallerRecord* record) {
-  auto text = [bytes](size_t offset) { return reinterpret_cast<const char*>(bytes + offset); };
+  // Texts of the same width keep their room: no allocation after the first record.
+  auto text = [bytes](std::string* to, size_t offset, size_t width) {
+    to->resize(width);
+    std::memcpy(to->data(), bytes + offset, width);
+  };
   record->Node = DecodeFixed16(bytes + field::kNode);
   record->LogonTime = DecodeFixed16(bytes + field::kLogonTime);
   record->LogoffTime = DecodeFixed16(bytes + field::kLogoffTime);
-  record->UserName.assign(text(field::kUserName), kUserNameWidth);
-  record->From.assign(text(field::kFrom), kFromWidth);
-  record->UserTag.assign(text(field::kUserTag), kUserTagWidth);
+  text(&record->UserName, field::kUserName, kUserNameWidth);
+  text(&record->From, field::kFrom, kFromWidth);
+  text(&record->UserTag, field::kUserTag, kUserTagWidth);
   record->Speed = DecodeFixed16(bytes + field::kSpeed);
   record->EcFlag = static_cast<char>(bytes[field::kEcFlag]);
   record->CarrierFlag = bytes[field::kCarrierFlag];
