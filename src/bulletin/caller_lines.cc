@@ -85,7 +85,7 @@ void PutNumberText(LineBuffer* out, int value, int width) {
   char* p = start + width;
   unsigned magnitude = static_cast<unsigned>(value < 0 ? -value : value);
   while (p - start >= 2 && magnitude >= 10) {
-    const unsigned pair = magnitude % 100;
+    const size_t pair = magnitude % 100;
     magnitude /= 100;
     p -= 2;
     p[0] = kDigitPairs[2 * pair];

@@ -15,7 +15,7 @@ namespace {
 
 // Pending lines are written once they pass this size: a few hundred lines per
 // write, so a long day costs a handful of writes instead of one per line.
-constexpr size_t kFlushThreshold = 64 * 1024;
+constexpr size_t kFlushThreshold = size_t{64} * 1024;
 
 // Code page 437 frame characters.
 constexpr char kTopLeft = cp437::kSingleTopLeft;

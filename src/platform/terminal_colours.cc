@@ -82,7 +82,12 @@ std::optional<int> TerminfoColours(std::string_view term) {
   std::string hexDir = {hex[first >> 4], hex[first & 15]};
   for (const std::string& dir : SearchDirectories()) {
     for (const std::string& sub : {letterDir, hexDir}) {
-      std::ifstream file(dir + "/" + sub + "/" + std::string(term), std::ios::binary);
+      std::string path = dir;
+      path += "/";
+      path += sub;
+      path += "/";
+      path += term;
+      std::ifstream file(path, std::ios::binary);
       if (!file) continue;
       std::string bytes(static_cast<size_t>(kLongestEntry), '\0');
       file.read(bytes.data(), kLongestEntry);

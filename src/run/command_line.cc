@@ -171,6 +171,9 @@ const std::vector<std::string>& HelpLines() {
       "           defaults to conference 0 (zero)",
       "-k         [K]ill DOOR.SYS after processing (use with caution).",
       "-l         [L]ocal logons are included in the display.",
+      // The guillemets are code page 437 bytes 174 and 175; the literal is
+      // split so the hexadecimal escape ends before the letters.
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
       "-p         [P]ost \xae"
       "DROPPED CARRIER\xaf in <from> field of Users dropping carrier",
       "-q         [Q]uiet mode, only a propeller to indicate activity.",

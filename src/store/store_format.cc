@@ -24,6 +24,8 @@ constexpr size_t kRecordCount = 8;
 
 void EncodeText(uint8_t* out, const std::string& text, size_t width) {
   std::memset(out, ' ', width);
+  // A fixed-width field: no terminator, by design.
+  // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
   std::memcpy(out, text.data(), text.size() < width ? text.size() : width);
 }
 
