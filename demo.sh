@@ -22,7 +22,12 @@ for node in 1 2 3; do
 done
 echo
 echo "== the day's callers, as the board shows $home/DISPLAY/C0/TODAY.BBS"
-build/bbsview --text "$home/DISPLAY/C0/TODAY.BBS"
+if [ -t 1 ]; then
+  # In colour, without stopping at the board's pause codes.
+  build/bbsview --term "$home/DISPLAY/C0/TODAY.BBS" | cat
+else
+  build/bbsview --text "$home/DISPLAY/C0/TODAY.BBS"
+fi
 echo
 echo "== the caller store $home/DATA/VISITLOG.DAT"
 build/bbsview --store "$home/DATA/VISITLOG.DAT" --table
