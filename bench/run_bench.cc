@@ -213,9 +213,9 @@ int main(int argc, char** argv) {
   {
     constexpr int kNodes = 64;
     TempTree tree("visitlog-bench");
-    SampleBoardSpec spec;
-    spec.Nodes = kNodes;
-    SampleBoard board = BuildSampleBoard(tree.Path(), spec);
+    SampleBoardSpec setup;
+    setup.Nodes = kNodes;
+    SampleBoard board = BuildSampleBoard(tree.Path(), setup);
     WriteFileBytes(board.StorePath(), StoreOf(100));
     double best = 1e9;
     int expected = 100;

@@ -47,12 +47,12 @@ int main(int argc, char** argv) {
   Seed(dir, "door_sys_fuzz", "no_name", DoorSysText(caller));
   Seed(dir, "door_sys_fuzz", "short", DoorSysText(SampleCaller()).substr(0, 200));
 
-  SampleBoardSpec spec;
-  Seed(dir, "makewild_fuzz", "sample", MakewildBytes(spec, ".\\..\\..\\DATA\\"));
-  spec.HighestConference = 1000;
-  spec.DefaultNode = 255;
-  Seed(dir, "makewild_fuzz", "many", MakewildBytes(spec, "C:\\WC\\DATA\\"));
-  Seed(dir, "makewild_fuzz", "short", MakewildBytes(spec, "").substr(0, 800));
+  SampleBoardSpec setup;
+  Seed(dir, "makewild_fuzz", "sample", MakewildBytes(setup, ".\\..\\..\\DATA\\"));
+  setup.HighestConference = 1000;
+  setup.DefaultNode = 255;
+  Seed(dir, "makewild_fuzz", "many", MakewildBytes(setup, "C:\\WC\\DATA\\"));
+  Seed(dir, "makewild_fuzz", "short", MakewildBytes(setup, "").substr(0, 800));
 
   std::vector<std::string> bulletins = {".\\..\\..\\BULLETIN\\C0\\", ".\\..\\..\\BULLETIN\\C1\\",
                                         ".\\..\\..\\BULLETIN\\C2\\"};

@@ -112,13 +112,13 @@ int main(int argc, char** argv) {
   localtime_r(&clock, &now);
   const int nowMinutes = MinutesOfDay(now);
 
-  SampleBoardSpec spec;
-  spec.Nodes = nodes;
-  spec.UserTags = kTags;
-  spec.ExclusionList =
+  SampleBoardSpec setup;
+  setup.Nodes = nodes;
+  setup.UserTags = kTags;
+  setup.ExclusionList =
       "; Callers kept out of the display file: U: name, P: user text, N: node\r\n"
       "U:TROUBLE MAKER\r\n";
-  SampleBoard board = visitlog::tools::BuildSampleBoard(root, spec);
+  SampleBoard board = visitlog::tools::BuildSampleBoard(root, setup);
 
   // The store: today's earlier calls, one of them by the excluded caller.
   std::vector<EarlierCall> earlier(3);

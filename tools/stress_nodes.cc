@@ -184,9 +184,9 @@ int main(int argc, char** argv) {
     root = options.Keep;
     MakeDirectories(root);
   }
-  SampleBoardSpec spec;
-  spec.Nodes = options.Nodes;
-  SampleBoard board = BuildSampleBoard(root, spec);
+  SampleBoardSpec setup;
+  setup.Nodes = options.Nodes;
+  SampleBoard board = BuildSampleBoard(root, setup);
 
   const std::string faketime = FaketimePath();
   if (options.DayChange && faketime.empty()) {

@@ -37,8 +37,8 @@ FuzzWorld& World() {
   if (world != nullptr) return *world;
   world = new FuzzWorld;
   world->Tree = std::make_unique<tools::TempTree>("visitlog-fuzz");
-  tools::SampleBoardSpec spec;
-  world->Board = tools::BuildSampleBoard(world->Tree->Path(), spec);
+  tools::SampleBoardSpec setup;
+  world->Board = tools::BuildSampleBoard(world->Tree->Path(), setup);
   tools::SampleCaller caller;  // logs off at 14:31, the fuzz clock's minute
   tools::WriteDoorSys(world->Board, 1, caller);
   tools::WriteActivityLog(world->Board, 1, false);

@@ -79,14 +79,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadBbsConfigTest, ::testing::ValuesIn(kConfigCa
 class BbsConfigTest : public boardtest::BoardTreeTest {};
 
 TEST_F(BbsConfigTest, ReadsTheSampleBoardsFile) {
-  tools::SampleBoardSpec spec;
-  spec.SysopFirst = "john";
-  spec.SysopLast = "van Dam";
-  spec.DefaultNode = 4;
-  spec.HighestConference = 1000;
-  WriteHome("MAKEWILD.DAT", tools::MakewildBytes(spec, "C:\\WC\\DATA\\"));
+  tools::SampleBoardSpec setup;
+  setup.SysopFirst = "john";
+  setup.SysopLast = "van Dam";
+  setup.DefaultNode = 4;
+  setup.HighestConference = 1000;
+  WriteHome("MAKEWILD.DAT", tools::MakewildBytes(setup, "C:\\WC\\DATA\\"));
   BbsConfig config = ReadBbsConfig(LoadFileNames());
-  EXPECT_EQ(config.BoardName, spec.BoardName);
+  EXPECT_EQ(config.BoardName, setup.BoardName);
   EXPECT_EQ(config.SysopName, "JOHN VAN DAM");
   EXPECT_EQ(config.DataPath, "C:\\WC\\DATA\\");
   EXPECT_EQ(config.NodeNumber, 4);
@@ -128,8 +128,8 @@ const TruncationCase kTruncations[] = {
 };
 
 TEST_F(BbsConfigTest, ShortFileEndsTheRunWithTheErrorLineOfTheFailedRead) {
-  tools::SampleBoardSpec spec;
-  const std::string whole = tools::MakewildBytes(spec, ".\\..\\..\\DATA\\");
+  tools::SampleBoardSpec setup;
+  const std::string whole = tools::MakewildBytes(setup, ".\\..\\..\\DATA\\");
   for (const TruncationCase& c : kTruncations) {
     WriteHome("MAKEWILD.DAT", whole.substr(0, c.Length));
     testing::RunResult result = RunInNode({"TODAY"});
@@ -153,9 +153,9 @@ TEST_F(BbsConfigTest, HighestConferenceBoundsTheCommandLinesConference) {
       {8192, {"TODAY", "-c:1001"}, "TODAY -C:1001"},
   };
   for (const BoundCase& c : cases) {
-    tools::SampleBoardSpec spec;
-    spec.HighestConference = c.Highest;
-    WriteHome("MAKEWILD.DAT", tools::MakewildBytes(spec, ".\\..\\..\\DATA\\"));
+    tools::SampleBoardSpec setup;
+    setup.HighestConference = c.Highest;
+    WriteHome("MAKEWILD.DAT", tools::MakewildBytes(setup, ".\\..\\..\\DATA\\"));
     testing::RunResult result = RunInNode(c.Arguments);
     EXPECT_EQ(result.ExitStatus, 0);
     EXPECT_EQ(result.Out, kBanner + "\nCOMMAND LINE: " + c.Shown + "\n>> " +

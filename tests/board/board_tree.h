@@ -78,12 +78,12 @@ class BoardTreeTest : public ::testing::Test {
   // A whole run of the program in the node directory; faketime runs the
   // clock fifty times fast, so a ten-second pause takes a fifth of a second.
   testing::RunResult RunInNode(std::vector<std::string> arguments, bool fast = true) const {
-    testing::RunSpec spec;
-    spec.Arguments = std::move(arguments);
-    spec.Directory = NodeDir();
-    spec.Environment["WCNODEID"] = std::nullopt;
-    if (fast) spec.FakeTime = "@2026-12-22 14:34:00 x50";
-    return testing::RunVisitlog(spec);
+    testing::RunSpec setup;
+    setup.Arguments = std::move(arguments);
+    setup.Directory = NodeDir();
+    setup.Environment["WCNODEID"] = std::nullopt;
+    if (fast) setup.FakeTime = "@2026-12-22 14:34:00 x50";
+    return testing::RunVisitlog(setup);
   }
 
   std::string Out;

@@ -76,9 +76,9 @@ TEST_F(ConferenceDirsTest, UnreachableFileGivesTheCannotAccessReport) {
 
 // Whole runs with a board whose CONFDESC.DAT is shorter than the conference.
 TEST_F(ConferenceDirsTest, ShortFileEndsTheRunWithTheErrorLine) {
-  tools::SampleBoardSpec spec;
-  spec.HighestConference = 5;
-  WriteHome("MAKEWILD.DAT", tools::MakewildBytes(spec, ".\\..\\..\\DATA\\"));
+  tools::SampleBoardSpec setup;
+  setup.HighestConference = 5;
+  WriteHome("MAKEWILD.DAT", tools::MakewildBytes(setup, ".\\..\\..\\DATA\\"));
   struct ShortCase {
     size_t Length;
     const char* Conference;
@@ -101,8 +101,8 @@ TEST_F(ConferenceDirsTest, ShortFileEndsTheRunWithTheErrorLine) {
 }
 
 TEST_F(ConferenceDirsTest, MissingFileEndsTheRunWithoutPause) {
-  tools::SampleBoardSpec spec;
-  WriteHome("MAKEWILD.DAT", tools::MakewildBytes(spec, ".\\..\\..\\DATA\\"));
+  tools::SampleBoardSpec setup;
+  WriteHome("MAKEWILD.DAT", tools::MakewildBytes(setup, ".\\..\\..\\DATA\\"));
   testing::RunResult result = RunInNode({"TODAY"}, /*fast=*/false);
   EXPECT_EQ(result.ExitStatus, 0);
   EXPECT_EQ(result.Out,

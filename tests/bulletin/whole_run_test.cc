@@ -45,12 +45,12 @@ class WholeRunTest : public ::testing::Test {
   }
 
   testing::RunResult Run(std::vector<std::string> arguments) const {
-    testing::RunSpec spec;
-    spec.Arguments = std::move(arguments);
-    spec.Directory = board_.NodeDir(1);
-    spec.Environment["WCNODEID"] = "1";
-    spec.FakeTime = kFakeTime;
-    return testing::RunVisitlog(spec);
+    testing::RunSpec setup;
+    setup.Arguments = std::move(arguments);
+    setup.Directory = board_.NodeDir(1);
+    setup.Environment["WCNODEID"] = "1";
+    setup.FakeTime = kFakeTime;
+    return testing::RunVisitlog(setup);
   }
 
   std::string DoorSys() const { return board_.NodeDir(1) + "/DOOR.SYS"; }

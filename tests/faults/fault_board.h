@@ -41,13 +41,13 @@ struct FaultBoard {
 
   // `fakeTime` empty: the real clock (the DOOR.SYS must then name now).
   RunResult Run(long long fileSizeLimit = -1, const std::string& fakeTime = kFaultTime) const {
-    RunSpec spec;
-    spec.Arguments = {"TODAY", "-q"};
-    spec.Directory = Board.NodeDir(1);
-    spec.Environment["WCNODEID"] = std::nullopt;
-    spec.FakeTime = fakeTime;
-    spec.FileSizeLimit = fileSizeLimit;
-    return RunVisitlog(spec);
+    RunSpec setup;
+    setup.Arguments = {"TODAY", "-q"};
+    setup.Directory = Board.NodeDir(1);
+    setup.Environment["WCNODEID"] = std::nullopt;
+    setup.FakeTime = fakeTime;
+    setup.FileSizeLimit = fileSizeLimit;
+    return RunVisitlog(setup);
   }
 
   // The store's records; fails the test when the store is not readable: a

@@ -39,10 +39,10 @@ TEST(RunSequenceTest, HelpForEmptyBlankAndQuestionMark) {
   tools::TempTree empty;
   const std::vector<std::vector<std::string>> lines = {{}, {"   "}, {"?"}, {" ", "?"}};
   for (const auto& arguments : lines) {
-    RunSpec spec;
-    spec.Arguments = arguments;
-    spec.Directory = empty.Path();
-    testing::RunResult result = RunVisitlog(spec);
+    RunSpec setup;
+    setup.Arguments = arguments;
+    setup.Directory = empty.Path();
+    testing::RunResult result = RunVisitlog(setup);
     EXPECT_EQ(result.ExitStatus, 0);
     EXPECT_EQ(result.Out, HelpOutput()) << arguments.size();
     EXPECT_EQ(result.Err, "");
@@ -53,11 +53,11 @@ TEST(RunSequenceTest, HelpForEmptyBlankAndQuestionMark) {
 
 TEST(RunSequenceTest, CommandLineErrorNeedsNoBoardAndPausesTenSeconds) {
   tools::TempTree empty;
-  RunSpec spec;
-  spec.Arguments = {"list", "/b", "-d"};
-  spec.Directory = empty.Path();
-  spec.FakeTime = "@2026-12-22 14:34:00 x50";
-  testing::RunResult result = RunVisitlog(spec);
+  RunSpec setup;
+  setup.Arguments = {"list", "/b", "-d"};
+  setup.Directory = empty.Path();
+  setup.FakeTime = "@2026-12-22 14:34:00 x50";
+  testing::RunResult result = RunVisitlog(setup);
   EXPECT_EQ(result.ExitStatus, 0);
   EXPECT_EQ(result.Out,
             std::string(kBanner) +

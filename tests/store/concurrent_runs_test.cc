@@ -179,12 +179,12 @@ TEST_F(ConcurrentRunsTest, RunsKilledAtRandomMomentsLeaveASoundStore) {
     next.Name = "NEXT CALLER";
     next.Logoff = "14:33";
     tools::WriteDoorSys(board_, 1, next);
-    testing::RunSpec spec;
-    spec.Arguments = {"TODAY", "-q"};
-    spec.Directory = board_.NodeDir(1);
-    spec.Environment["WCNODEID"] = "1";
-    spec.FakeTime = storetest::kFakeNow;
-    testing::RunResult after = testing::RunVisitlog(spec);
+    testing::RunSpec setup;
+    setup.Arguments = {"TODAY", "-q"};
+    setup.Directory = board_.NodeDir(1);
+    setup.Environment["WCNODEID"] = "1";
+    setup.FakeTime = storetest::kFakeNow;
+    testing::RunResult after = testing::RunVisitlog(setup);
     EXPECT_EQ(after.Out.find(">> Line"), std::string::npos) << after.Out;
     StoreFile again = ReadStore();
     EXPECT_EQ(again.Count(), store.Count() + 1);

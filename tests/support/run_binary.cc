@@ -37,10 +37,10 @@ std::map<std::string, std::string> FaketimeEnvironment(const std::string& fakeTi
           {"ASAN_OPTIONS", asan + "verify_asan_link_order=0"}};
 }
 
-RunResult RunVisitlog(const RunSpec& spec) {
+RunResult RunVisitlog(const RunSpec& setup) {
   std::vector<std::string> argv;
-  argv.push_back(spec.Program.empty() ? std::string(VISITLOG_BINARY) : spec.Program);
-  argv.insert(argv.end(), spec.Arguments.begin(), spec.Arguments.end());
+  argv.push_back(setup.Program.empty() ? std::string(VISITLOG_BINARY) : setup.Program);
+  argv.insert(argv.end(), setup.Arguments.begin(), setup.Arguments.end());
 
   std::map<std::string, std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
@@ -48,15 +48,15 @@ RunResult RunVisitlog(const RunSpec& spec) {
     size_t eq = entry.find('=');
     if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
   }
-  for (const auto& [name, value] : spec.Environment) {
+  for (const auto& [name, value] : setup.Environment) {
     if (value) {
       env[name] = *value;
     } else {
       env.erase(name);
     }
   }
-  if (!spec.FakeTime.empty()) {
-    for (const auto& [name, value] : FaketimeEnvironment(spec.FakeTime)) env[name] = value;
+  if (!setup.FakeTime.empty()) {
+    for (const auto& [name, value] : FaketimeEnvironment(setup.FakeTime)) env[name] = value;
   }
   std::vector<std::string> envStrings;
   for (const auto& [name, value] : env) envStrings.push_back(name + "=" + value);
@@ -75,12 +75,12 @@ RunResult RunVisitlog(const RunSpec& spec) {
     close(errPipe[0]);
     // No controlling terminal: keys never wait, no screen is drawn.
     setsid();
-    if (chdir(spec.Directory.c_str()) != 0) _exit(127);
-    if (spec.FileSizeLimit >= 0) {
+    if (chdir(setup.Directory.c_str()) != 0) _exit(127);
+    if (setup.FileSizeLimit >= 0) {
       // An ignored signal stays ignored across exec: the write fails with EFBIG.
       signal(SIGXFSZ, SIG_IGN);
       rlimit limit{};
-      limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(spec.FileSizeLimit);
+      limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(setup.FileSizeLimit);
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
     }
     std::vector<char*> args;

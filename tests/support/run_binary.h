@@ -32,7 +32,7 @@ struct RunSpec {
   long long FileSizeLimit = -1;
 };
 
-RunResult RunVisitlog(const RunSpec& spec);
+RunResult RunVisitlog(const RunSpec& setup);
 
 // faketime's library when installed; empty otherwise.
 std::string FaketimeLibrary();

@@ -15,11 +15,11 @@ using testing::RunSpec;
 using testing::RunVisitlog;
 
 RunResult RunBbsview(const TempTree& tree, std::vector<std::string> arguments) {
-  RunSpec spec;
-  spec.Program = std::string(VISITLOG_BINARY_DIR) + "/bbsview";
-  spec.Directory = tree.Path();
-  spec.Arguments = std::move(arguments);
-  return RunVisitlog(spec);
+  RunSpec setup;
+  setup.Program = std::string(VISITLOG_BINARY_DIR) + "/bbsview";
+  setup.Directory = tree.Path();
+  setup.Arguments = std::move(arguments);
+  return RunVisitlog(setup);
 }
 
 const char kBulletin[] =

@@ -44,9 +44,9 @@ void PutPadded(std::string& bytes, size_t offset, const std::string& text, size_
   for (size_t i = 0; i < width; ++i) bytes[offset + i] = i < text.size() ? text[i] : ' ';
 }
 
-std::string DirText(const SampleBoardSpec& spec, const std::string& relative) {
+std::string DirText(const SampleBoardSpec& setup, const std::string& relative) {
   // relative: "DATA\" under the home directory.
-  if (spec.DriveLetter != 0) return std::string(1, spec.DriveLetter) + ":\\WC\\" + relative;
+  if (setup.DriveLetter != 0) return std::string(1, setup.DriveLetter) + ":\\WC\\" + relative;
   return ".\\..\\..\\" + relative;
 }
 
@@ -62,14 +62,14 @@ std::string SampleBoard::BulletinDir(int conference) const {
   return Home + "/BULLETIN/C" + std::to_string(conference);
 }
 
-std::string MakewildBytes(const SampleBoardSpec& spec, const std::string& dataPathText) {
+std::string MakewildBytes(const SampleBoardSpec& setup, const std::string& dataPathText) {
   std::string bytes(kMakewildSize, '\0');
-  PutLengthPrefixed(bytes, kMwFirstName, spec.SysopFirst, 15);
-  PutLengthPrefixed(bytes, kMwLastName, spec.SysopLast, 15);
-  PutLengthPrefixed(bytes, kMwBoardName, spec.BoardName, 30);
+  PutLengthPrefixed(bytes, kMwFirstName, setup.SysopFirst, 15);
+  PutLengthPrefixed(bytes, kMwLastName, setup.SysopLast, 15);
+  PutLengthPrefixed(bytes, kMwBoardName, setup.BoardName, 30);
   PutLengthPrefixed(bytes, kMwDataPath, dataPathText, 67);
-  bytes[kMwNodeByte] = static_cast<char>(spec.DefaultNode & 0xFF);
-  PutLittle(bytes, kMwHighestConference, spec.HighestConference, 2);
+  bytes[kMwNodeByte] = static_cast<char>(setup.DefaultNode & 0xFF);
+  PutLittle(bytes, kMwHighestConference, setup.HighestConference, 2);
   return bytes;
 }
 
@@ -116,28 +116,28 @@ std::string DoorSysText(const SampleCaller& caller) {
   return text;
 }
 
-SampleBoard BuildSampleBoard(const std::string& root, const SampleBoardSpec& spec) {
+SampleBoard BuildSampleBoard(const std::string& root, const SampleBoardSpec& setup) {
   SampleBoard board;
   board.Root = root;
   board.Home = root + "/WC";
   board.DataDir = board.Home + "/DATA";
   MakeDirectories(board.DataDir);
-  int conferences = spec.HighestConference + 1 > 0 ? spec.HighestConference + 1 : 1;
+  int conferences = setup.HighestConference + 1 > 0 ? setup.HighestConference + 1 : 1;
   std::vector<std::string> bulletins;
   std::vector<std::string> displays;
   for (int c = 0; c < conferences; ++c) {
     MakeDirectories(board.DisplayDir(c));
     MakeDirectories(board.BulletinDir(c));
-    bulletins.push_back(DirText(spec, "BULLETIN\\C" + std::to_string(c) + "\\"));
-    displays.push_back(DirText(spec, "DISPLAY\\C" + std::to_string(c) + "\\"));
+    bulletins.push_back(DirText(setup, "BULLETIN\\C" + std::to_string(c) + "\\"));
+    displays.push_back(DirText(setup, "DISPLAY\\C" + std::to_string(c) + "\\"));
   }
-  for (int n = 1; n <= spec.Nodes; ++n) MakeDirectories(board.NodeDir(n));
-  WriteFileBytes(board.Home + "/MAKEWILD.DAT", MakewildBytes(spec, DirText(spec, "DATA\\")));
+  for (int n = 1; n <= setup.Nodes; ++n) MakeDirectories(board.NodeDir(n));
+  WriteFileBytes(board.Home + "/MAKEWILD.DAT", MakewildBytes(setup, DirText(setup, "DATA\\")));
   WriteFileBytes(board.Home + "/CONFDESC.DAT", ConfdescBytes(conferences, bulletins, displays));
   WriteFileBytes(
       board.DataDir + "/ALLUSERS.DAT",
-      AllusersBytes(spec.UserTags, spec.HighestConference > 0 ? spec.HighestConference : 0));
-  if (spec.WriteExclusionList) WriteFileBytes(board.Home + "/VISITLOG.NOT", spec.ExclusionList);
+      AllusersBytes(setup.UserTags, setup.HighestConference > 0 ? setup.HighestConference : 0));
+  if (setup.WriteExclusionList) WriteFileBytes(board.Home + "/VISITLOG.NOT", setup.ExclusionList);
   return board;
 }
 

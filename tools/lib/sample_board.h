@@ -60,10 +60,10 @@ struct SampleBoard {
 };
 
 // Makes the tree under root (which must exist) and writes the board files.
-SampleBoard BuildSampleBoard(const std::string& root, const SampleBoardSpec& spec);
+SampleBoard BuildSampleBoard(const std::string& root, const SampleBoardSpec& setup);
 
 // Board files as bytes.
-std::string MakewildBytes(const SampleBoardSpec& spec, const std::string& dataPathText);
+std::string MakewildBytes(const SampleBoardSpec& setup, const std::string& dataPathText);
 std::string ConfdescBytes(int conferences, const std::vector<std::string>& bulletinDirTexts,
                           const std::vector<std::string>& displayDirTexts);
 std::string AllusersBytes(const std::vector<std::string>& tags, int highestConference);
