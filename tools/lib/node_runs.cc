@@ -111,35 +111,41 @@ void NodeRunGroup::Kill(size_t i) {
   if (!waited_ && results_.at(i).Pid > 0) kill(results_[i].Pid, SIGKILL);
 }
 
-void NodeRunGroup::Wait() {
-  Release();
-  std::vector<pollfd> fds;
-  std::vector<std::string*> sinks;
-  for (size_t i = 0; i < results_.size(); ++i) {
-    fds.push_back({outFds_[i], POLLIN, 0});
-    sinks.push_back(&results_[i].Out);
-    fds.push_back({errFds_[i], POLLIN, 0});
-    sinks.push_back(&results_[i].Err);
-  }
-  size_t open = fds.size();
+void DrainPipes(const std::vector<int>& fds, const std::vector<std::string*>& sinks) {
+  std::vector<pollfd> polled;
+  for (int fd : fds) polled.push_back({fd, POLLIN, 0});
+  size_t open = polled.size();
   while (open > 0) {
-    if (poll(fds.data(), fds.size(), -1) < 0) {
+    if (poll(polled.data(), polled.size(), -1) < 0) {
       if (errno == EINTR) continue;
       break;
     }
-    for (size_t k = 0; k < fds.size(); ++k) {
-      if (fds[k].fd < 0 || fds[k].revents == 0) continue;
+    for (size_t k = 0; k < polled.size(); ++k) {
+      if (polled[k].fd < 0 || polled[k].revents == 0) continue;
       char buffer[4096];
-      ssize_t n = read(fds[k].fd, buffer, sizeof buffer);
+      ssize_t n = read(polled[k].fd, buffer, sizeof buffer);
       if (n <= 0) {
-        close(fds[k].fd);
-        fds[k].fd = -1;
+        close(polled[k].fd);
+        polled[k].fd = -1;
         --open;
       } else {
         sinks[k]->append(buffer, static_cast<size_t>(n));
       }
     }
   }
+}
+
+void NodeRunGroup::Wait() {
+  Release();
+  std::vector<int> fds;
+  std::vector<std::string*> sinks;
+  for (size_t i = 0; i < results_.size(); ++i) {
+    fds.push_back(outFds_[i]);
+    sinks.push_back(&results_[i].Out);
+    fds.push_back(errFds_[i]);
+    sinks.push_back(&results_[i].Err);
+  }
+  DrainPipes(fds, sinks);
   for (NodeRunResult& result : results_) {
     int status = 0;
     while (waitpid(result.Pid, &status, 0) < 0 && errno == EINTR) {

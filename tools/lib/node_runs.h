@@ -26,6 +26,10 @@ struct NodeRunResult {
   std::string Err;
 };
 
+// Reads every pipe until each is closed, appending what comes to its sink,
+// and closes the pipes (so children never block on a full pipe).
+void DrainPipes(const std::vector<int>& fds, const std::vector<std::string*>& sinks);
+
 class NodeRunGroup {
  public:
   NodeRunGroup() = default;
