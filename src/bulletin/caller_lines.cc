@@ -263,11 +263,8 @@ ListingTotals ListCallers(int32_t recordCount, const RunOptions& options, const 
         totals.Minutes += duration;
       }
     }
-    // The timer event may end the run here: the file then holds every line so far.
-    if (TimerDue()) {
-      FlushDisplayLines(display);
-      ServeTimerEvents();
-    }
+    // The timer event may end the run here; the lines so far stay in the file.
+    ServeTimerEvents();
   }
   if (quiet) FinishPropeller();
   if (totals.Calls == 0) {

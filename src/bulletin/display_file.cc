@@ -1,6 +1,5 @@
 #include "bulletin/display_file.h"
 
-#include <span>
 #include <string>
 
 #include "board/guarded_file.h"
@@ -13,7 +12,7 @@ namespace visitlog {
 
 namespace {
 
-// Pending lines are written once they pass this size: a few hundred lines per
+// Queued lines are written once they pass this size: a few hundred lines per
 // write, so a long day costs a handful of writes instead of one per line.
 constexpr size_t kFlushThreshold = size_t{64} * 1024;
 
@@ -35,21 +34,16 @@ std::string Repeated(char c, int count) {
 }  // namespace
 
 void WriteDisplayLine(DisplayFile* display, std::string_view text) {
-  display->Pending.append(text);
-  display->Pending.append("\r\n");
+  QueueWrite(display->Handle, text);
+  QueueWrite(display->Handle, "\r\n");
   ++display->LineCount;
-  if (display->Pending.size() > kFlushThreshold) FlushDisplayLines(display);
+  if (display->Handle.Queued.size() > kFlushThreshold) FlushDisplayLines(display);
 }
 
 void FlushDisplayLines(DisplayFile* display) {
-  if (display->Pending.empty()) return;
-  auto bytes = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(display->Pending.data()),
-                                        display->Pending.size());
   // A repeated write starts again at the same offset, so it writes the same bytes.
   Guarded(Handler::DisplayFile, location::kDisplayFileWriteLine, display->ReportedName,
-          [&] { return WriteAt(display->Handle, display->Written, bytes); });
-  display->Written += static_cast<int64_t>(display->Pending.size());
-  display->Pending.clear();
+          [&] { return WriteQueued(display->Handle); });
 }
 
 void CloseDisplayFile(DisplayFile* display) {
@@ -62,8 +56,6 @@ void CreateDisplayFile(const RunOptions& options, const BbsConfig& config, Displ
   const std::string& directory = options.UseBulletinDir ? config.BulletinDir : config.DisplayDir;
   display->ReportedName = options.DisplayName + ".BBS";
   display->LineCount = 0;
-  display->Pending.clear();
-  display->Written = 0;
   // The directory text is a plain prefix, as the board file gives it.
   std::string path = directory + display->ReportedName;
   Guarded(Handler::DisplayFile, location::kDisplayFileCreate, display->ReportedName,

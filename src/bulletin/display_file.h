@@ -16,14 +16,12 @@
 namespace visitlog {
 
 struct DisplayFile {
+  // The lines are queued on the handle and written in large pieces; a report
+  // or an abort writes what is queued before it closes the file, so the file
+  // always stays as far as it was written.
   DosFile Handle;
   std::string ReportedName;  // DisplayName + ".BBS"
   int LineCount = 0;
-  // The lines are gathered here and written in large pieces. They are
-  // written out before any point where the timer event may end the run, so
-  // an abort leaves the file as far as it was written.
-  std::string Pending;
-  int64_t Written = 0;  // bytes already in the file
 };
 
 // The column header under the title frame (79 characters).

@@ -85,6 +85,8 @@ int OpenDosFile(std::string_view dosPath, ShareMode mode, DosFile* file) {
   file->TextBuffer.clear();
   file->TextPosition = 0;
   file->TextSourceDone = false;
+  file->Queued.clear();
+  file->QueuedAt = 0;
   OpenFiles().push_back(file);
   return kNoFailure;
 }
@@ -102,7 +104,24 @@ int CloseDosFile(DosFile* file) {
 
 void CloseAllFiles() {
   std::vector<DosFile*> files = OpenFiles();
-  for (DosFile* file : files) CloseDosFile(file);
+  for (DosFile* file : files) {
+    WriteQueued(*file);  // the run is ending: a failure here has nobody to tell
+    CloseDosFile(file);
+  }
+}
+
+void QueueWrite(DosFile& file, std::string_view bytes) {
+  file.Queued.append(bytes);
+}
+
+int WriteQueued(DosFile& file) {
+  if (file.Queued.empty()) return kNoFailure;
+  auto bytes = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(file.Queued.data()),
+                                        file.Queued.size());
+  if (int failure = WriteAt(file, file.QueuedAt, bytes)) return failure;
+  file.QueuedAt += static_cast<int64_t>(file.Queued.size());
+  file.Queued.clear();
+  return kNoFailure;
 }
 
 int ReadAt(DosFile& file, int64_t offset, std::span<uint8_t> out, size_t* got) {

@@ -41,12 +41,17 @@ struct DosFile {
   std::string TextBuffer;
   size_t TextPosition = 0;
   bool TextSourceDone = false;  // no more bytes to read ahead (end or Ctrl-Z)
+  // Writing: bytes accepted for the file at QueuedAt and not written yet.
+  std::string Queued;
+  int64_t QueuedAt = 0;
 };
 
 int OpenDosFile(std::string_view dosPath, ShareMode mode, DosFile* file);
 // Closing a file that is not open does nothing and succeeds.
 int CloseDosFile(DosFile* file);
-// Closes every open DosFile of the process; the reports and the abort use it.
+// Writes every open DosFile's queued bytes (as far as the disk takes them)
+// and closes it; the reports and the abort use it, so a file that was being
+// written stays as far as the program had written it.
 void CloseAllFiles();
 
 // Reads up to out.size() bytes at offset; *got tells how many were there.
@@ -54,6 +59,12 @@ int ReadAt(DosFile& file, int64_t offset, std::span<uint8_t> out, size_t* got);
 // Reads exactly out.size() bytes at offset, or fails with 62 when the file ends first.
 int ReadExactAt(DosFile& file, int64_t offset, std::span<uint8_t> out);
 int WriteAt(DosFile& file, int64_t offset, std::span<const uint8_t> data);
+// Sequential writing in large pieces: QueueWrite only gathers the bytes;
+// WriteQueued writes them at QueuedAt and, once they are all written, moves
+// QueuedAt past them. A failed WriteQueued keeps them, so repeating it
+// writes the same bytes at the same place.
+void QueueWrite(DosFile& file, std::string_view bytes);
+int WriteQueued(DosFile& file);
 int FileLength(DosFile& file, int64_t* length);
 int DeleteDosFile(std::string_view dosPath);
 

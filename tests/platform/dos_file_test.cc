@@ -204,3 +204,27 @@ TEST(DosFileTest, CloseAllFilesClosesEveryOpenHandle) {
 
 }  // namespace
 }  // namespace visitlog
+
+namespace visitlog {
+namespace {
+
+TEST(DosFileTest, QueuedBytesAreWrittenInOrderAndByCloseAllFiles) {
+  tools::TempTree tree;
+  std::string path = tree.Join("LIST.BBS");
+  DosFile file;
+  ASSERT_EQ(OpenDosFile(path, ShareMode::CreateDenyWrite, &file), kNoFailure);
+  QueueWrite(file, "line 1\r\n");
+  QueueWrite(file, "line 2\r\n");
+  EXPECT_EQ(tools::ReadFileBytes(path), "") << "queued bytes wait for WriteQueued";
+  ASSERT_EQ(WriteQueued(file), kNoFailure);
+  EXPECT_EQ(tools::ReadFileBytes(path), "line 1\r\nline 2\r\n");
+  QueueWrite(file, "line 3\r\n");
+  // A report or an abort ends the run through CloseAllFiles: the file keeps
+  // every line the program wrote.
+  CloseAllFiles();
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(tools::ReadFileBytes(path), "line 1\r\nline 2\r\nline 3\r\n");
+}
+
+}  // namespace
+}  // namespace visitlog
