@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "board/guarded_file.h"
+#include "run/guarded_file.h"
 #include "run/text_rules.h"
 
 namespace visitlog {

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "board/guarded_file.h"
 #include "platform/cp437.h"
 #include "platform/dos_file.h"
 #include "run/error_handling.h"
 #include "run/file_names.h"
+#include "run/guarded_file.h"
 
 namespace visitlog {
 

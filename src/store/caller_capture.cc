@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "board/guarded_file.h"
 #include "board/user_file.h"
 #include "platform/failure.h"
 #include "run/error_handling.h"
+#include "run/guarded_file.h"
 #include "run/text_rules.h"
 
 namespace visitlog {

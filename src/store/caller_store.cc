@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <span>
 
-#include "board/guarded_file.h"
 #include "platform/failure.h"
 #include "run/error_handling.h"
+#include "run/guarded_file.h"
 
 namespace visitlog {
 

@@ -1,4 +1,4 @@
-// Guarded file operations of the board readers: each operation is repeated
+// Guarded file operations: each operation is repeated
 // for as long as its handler says so, and a failure that only changes the
 // path of the run is handed back to the reader.
 #pragma once
