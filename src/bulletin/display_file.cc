@@ -16,14 +16,6 @@ namespace {
 // write, so a long day costs a handful of writes instead of one per line.
 constexpr size_t kFlushThreshold = size_t{64} * 1024;
 
-// Code page 437 frame characters.
-constexpr char kTopLeft = cp437::kSingleTopLeft;
-constexpr char kHorizontal = cp437::kSingleHorizontal;
-constexpr char kTopRight = cp437::kSingleTopRight;
-constexpr char kVertical = cp437::kSingleVertical;
-constexpr char kBottomLeft = cp437::kSingleBottomLeft;
-constexpr char kBottomRight = cp437::kSingleBottomRight;
-
 // The frame's inner width; lines 1 to 3 are 79 characters wide.
 constexpr int kInnerWidth = 77;
 
@@ -67,23 +59,25 @@ std::string TitleLine(std::string_view boardName) {
   int rules = kInnerWidth - static_cast<int>(title.size());
   int left = rules / 2;
   int right = rules - left;  // the odd rule goes to the right
-  return "@CLS@@1A@" + std::string(1, kTopLeft) + Repeated(kHorizontal, left) + "@2F@" + title +
-         "@1A@" + Repeated(kHorizontal, right) + std::string(1, kTopRight) + "@07@";
+  return "@CLS@@1A@" + std::string(1, cp437::kSingleTopLeft) +
+         Repeated(cp437::kSingleHorizontal, left) + "@2F@" + title + "@1A@" +
+         Repeated(cp437::kSingleHorizontal, right) + std::string(1, cp437::kSingleTopRight) +
+         "@07@";
 }
 
 std::string BannerLine(std::string_view dateLine) {
   int blanks = 75 - static_cast<int>(dateLine.size()) - static_cast<int>(kTitleText.size());
-  return "@1A@" + std::string(1, kVertical) + " @1F@" + std::string(kTitleText) +
-         Repeated(' ', blanks) + std::string(dateLine) + " @1A@" + std::string(1, kVertical) +
-         "@07@";
+  return "@1A@" + std::string(1, cp437::kSingleVertical) + " @1F@" + std::string(kTitleText) +
+         Repeated(' ', blanks) + std::string(dateLine) + " @1A@" +
+         std::string(1, cp437::kSingleVertical) + "@07@";
 }
 
 void WriteHeaderLines(const BbsConfig& config, const CalendarDate& date, DisplayFile* display) {
   WriteDisplayLine(display, TitleLine(config.BoardName));
   WriteDisplayLine(display, BannerLine(date.DateLine));
-  WriteDisplayLine(display, "@1A@" + std::string(1, kBottomLeft) +
-                                Repeated(kHorizontal, kInnerWidth) + std::string(1, kBottomRight) +
-                                "@07@");
+  WriteDisplayLine(display, "@1A@" + std::string(1, cp437::kSingleBottomLeft) +
+                                Repeated(cp437::kSingleHorizontal, kInnerWidth) +
+                                std::string(1, cp437::kSingleBottomRight) + "@07@");
   WriteDisplayLine(display, "@30@" + std::string(kColumnHeader) + "@07@");
 }
 

@@ -19,7 +19,6 @@ namespace {
 
 // "─\|/": the first character is code page 437's horizontal line.
 constexpr char kPropeller[4] = {cp437::kSingleHorizontal, '\\', '|', '/'};
-constexpr char kFullBlock = cp437::kFullBlock;
 // The record loop is one step; within it the terminal is sent what changed
 // at most this often, so the progress shows without a flood of output.
 constexpr double kLiveFlushInterval = 0.05;
@@ -89,7 +88,7 @@ void ShowProgress(int32_t done, int32_t total) {
   const ColourPair& panel = CurrentPalette().Panel;
   ConsoleSetColours(panel.Foreground, panel.Background);
   ConsoleMoveTo(kProgressBarRow, ProgressBarColumn());
-  ConsoleWrite(std::string(static_cast<size_t>(length), kFullBlock));
+  ConsoleWrite(std::string(static_cast<size_t>(length), cp437::kFullBlock));
   barLength = length;
   FlushNowAndThen();
 }

@@ -14,20 +14,6 @@ namespace visitlog {
 
 namespace {
 
-// Code page 437 characters of the screen.
-constexpr char kBoxTopLeft = cp437::kSingleTopLeft;
-constexpr char kBoxTopRight = cp437::kSingleTopRight;
-constexpr char kBoxBottomLeft = cp437::kSingleBottomLeft;
-constexpr char kBoxBottomRight = cp437::kSingleBottomRight;
-constexpr char kBoxHorizontal = cp437::kSingleHorizontal;
-constexpr char kBoxVertical = cp437::kSingleVertical;
-constexpr char kFrameTopLeft = cp437::kDoubleTopLeft;
-constexpr char kFrameTopRight = cp437::kDoubleTopRight;
-constexpr char kFrameBottomLeft = cp437::kDoubleBottomLeft;
-constexpr char kFrameBottomRight = cp437::kDoubleBottomRight;
-constexpr char kFrameHorizontal = cp437::kDoubleHorizontal;
-constexpr char kShade = cp437::kLightShade;
-
 constexpr int kTitleInnerWidth = 78;
 constexpr int kFrameTop = 8;
 constexpr int kFrameBottom = 15;
@@ -112,15 +98,17 @@ void DrawOpeningScreen(int width, std::string_view subject, int16_t nodeNumber) 
   std::string notice(kNoticeText.substr(0, 76 - std::min<size_t>(title.size(), 76)));
   int middle = 76 - static_cast<int>(title.size() + notice.size());
   Put(1, 1, palette.TitleBox,
-      kBoxTopLeft + Repeat(kBoxHorizontal, kTitleInnerWidth) + kBoxTopRight);
+      cp437::kSingleTopLeft + Repeat(cp437::kSingleHorizontal, kTitleInnerWidth) +
+          cp437::kSingleTopRight);
   Put(2, 1, palette.TitleBox,
-      kBoxVertical + (" " + title + Repeat(' ', middle) + notice + " ").substr(0, 78) +
-          kBoxVertical);
+      cp437::kSingleVertical + (" " + title + Repeat(' ', middle) + notice + " ").substr(0, 78) +
+          cp437::kSingleVertical);
   Put(3, 1, palette.TitleBox,
-      kBoxBottomLeft + Repeat(kBoxHorizontal, kTitleInnerWidth) + kBoxBottomRight);
+      cp437::kSingleBottomLeft + Repeat(cp437::kSingleHorizontal, kTitleInnerWidth) +
+          cp437::kSingleBottomRight);
 
   for (int row = 4; row <= 24; ++row)
-    Put(row, 1, palette.Background, Repeat(kShade, kScreenColumns));
+    Put(row, 1, palette.Background, Repeat(cp437::kLightShade, kScreenColumns));
 
   Put(kScreenRows, 1, palette.StatusBar, Repeat(' ', kScreenColumns));
   Put(kScreenRows, 1, palette.HotKey, "ESC");
@@ -128,24 +116,28 @@ void DrawOpeningScreen(int width, std::string_view subject, int16_t nodeNumber) 
   ConsoleWrite("-Abort");
 
   Put(kFrameTop, kFrameColumn, palette.Frame,
-      kFrameTopLeft + Repeat(kFrameHorizontal, kFrameInnerWidth) + kFrameTopRight);
+      cp437::kDoubleTopLeft + Repeat(cp437::kDoubleHorizontal, kFrameInnerWidth) +
+          cp437::kDoubleTopRight);
   for (int row = kFrameTop + 1; row < kFrameBottom; ++row) {
     Put(row, kFrameColumn, palette.Frame,
-        kBoxVertical + Repeat(' ', kFrameInnerWidth) + kBoxVertical);
+        cp437::kSingleVertical + Repeat(' ', kFrameInnerWidth) + cp437::kSingleVertical);
   }
   Put(kFrameBottom, kFrameColumn, palette.Frame,
-      kFrameBottomLeft + Repeat(kFrameHorizontal, kFrameInnerWidth) + kFrameBottomRight);
+      cp437::kDoubleBottomLeft + Repeat(cp437::kDoubleHorizontal, kFrameInnerWidth) +
+          cp437::kDoubleBottomRight);
 
   int shadowColumn = kFrameColumn + kFrameInnerWidth + 2;  // two cells right of the frame
   for (int row = kFrameTop + 1; row <= kFrameBottom; ++row) {
-    Put(row, shadowColumn, palette.Shadow, Repeat(kShade, 2));
+    Put(row, shadowColumn, palette.Shadow, Repeat(cp437::kLightShade, 2));
   }
-  Put(kFrameBottom + 1, kFrameColumn + 2, palette.Shadow, Repeat(kShade, kFrameInnerWidth + 2));
+  Put(kFrameBottom + 1, kFrameColumn + 2, palette.Shadow,
+      Repeat(cp437::kLightShade, kFrameInnerWidth + 2));
 
   std::string caption = " Scanning " + std::string(subject) + " ";
   Put(kFrameTop, (kScreenColumns - static_cast<int>(caption.size())) / 2, palette.Caption, caption);
 
-  Put(kProgressBarRow, progressBarColumn, palette.Panel, Repeat(kShade, kProgressBarLength));
+  Put(kProgressBarRow, progressBarColumn, palette.Panel,
+      Repeat(cp437::kLightShade, kProgressBarLength));
   Put(kLastProcessedRow, labelColumn, palette.Panel, "Last processed: ");
   Put(kReadingRow, labelColumn, palette.Panel, "Reading       : ");
 
