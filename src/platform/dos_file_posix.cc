@@ -1,26 +1,18 @@
-#include "platform/dos_file.h"
-
+// DosFile on POSIX hosts: share modes as open-file-description locks on
+// kShareLockOffset, positioned reads and writes with pread and pwrite.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <vector>
 
-#include "platform/dos_path.h"
+#include "platform/dos_file.h"
+#include "platform/dos_file_host.h"
 #include "platform/failure.h"
 
 namespace visitlog {
 
 namespace {
-
-constexpr char kCtrlZ = 26;
-
-std::vector<DosFile*>& OpenFiles() {
-  static std::vector<DosFile*> files;
-  return files;
-}
 
 int LastFailure() {
   return FailureFromErrno(errno);
@@ -56,14 +48,7 @@ int OpenFlags(ShareMode mode) {
 
 }  // namespace
 
-DosFile::~DosFile() {
-  CloseDosFile(this);
-}
-
-int OpenDosFile(std::string_view dosPath, ShareMode mode, DosFile* file) {
-  CloseDosFile(file);
-  std::string hostPath;
-  if (int failure = ResolveDosPath(dosPath, &hostPath)) return failure;
+int OpenHostFile(const std::string& hostPath, ShareMode mode, int* fdOut) {
   int fd = open(hostPath.c_str(), OpenFlags(mode) | O_CLOEXEC, 0666);
   if (fd < 0) return LastFailure();
   struct stat info {};
@@ -80,47 +65,31 @@ int OpenDosFile(std::string_view dosPath, ShareMode mode, DosFile* file) {
     close(fd);
     return failure;
   }
-  file->Fd = fd;
-  file->HostPath = hostPath;
-  file->TextBuffer.clear();
-  file->TextPosition = 0;
-  file->TextSourceDone = false;
-  file->Queued.clear();
-  file->QueuedAt = 0;
-  OpenFiles().push_back(file);
+  *fdOut = fd;
   return kNoFailure;
 }
 
-int CloseDosFile(DosFile* file) {
-  if (!file->IsOpen()) return kNoFailure;
-  auto& files = OpenFiles();
-  files.erase(std::remove(files.begin(), files.end(), file), files.end());
-  int fd = file->Fd;
-  file->Fd = -1;
+int CloseHostFile(int fd) {
   // Closing the description releases its share lock.
   if (close(fd) != 0 && errno != EINTR) return LastFailure();
   return kNoFailure;
 }
 
-void CloseAllFiles() {
-  std::vector<DosFile*> files = OpenFiles();
-  for (DosFile* file : files) {
-    WriteQueued(*file);  // the run is ending: a failure here has nobody to tell
-    CloseDosFile(file);
+int ReadNextHostBytes(int fd, char* buffer, size_t size, size_t* got) {
+  *got = 0;
+  while (true) {
+    ssize_t n = read(fd, buffer, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return LastFailure();
+    }
+    *got = static_cast<size_t>(n);
+    return kNoFailure;
   }
 }
 
-void QueueWrite(DosFile& file, std::string_view bytes) {
-  file.Queued.append(bytes);
-}
-
-int WriteQueued(DosFile& file) {
-  if (file.Queued.empty()) return kNoFailure;
-  auto bytes = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(file.Queued.data()),
-                                        file.Queued.size());
-  if (int failure = WriteAt(file, file.QueuedAt, bytes)) return failure;
-  file.QueuedAt += static_cast<int64_t>(file.Queued.size());
-  file.Queued.clear();
+int DeleteHostFile(const std::string& hostPath) {
+  if (unlink(hostPath.c_str()) != 0) return LastFailure();
   return kNoFailure;
 }
 
@@ -138,12 +107,6 @@ int ReadAt(DosFile& file, int64_t offset, std::span<uint8_t> out, size_t* got) {
     *got += static_cast<size_t>(n);
   }
   return kNoFailure;
-}
-
-int ReadExactAt(DosFile& file, int64_t offset, std::span<uint8_t> out) {
-  size_t got = 0;
-  if (int failure = ReadAt(file, offset, out, &got)) return failure;
-  return got == out.size() ? kNoFailure : kInputPastEnd;
 }
 
 int WriteAt(DosFile& file, int64_t offset, std::span<const uint8_t> data) {
@@ -166,70 +129,6 @@ int FileLength(DosFile& file, int64_t* length) {
   if (fstat(file.Fd, &info) != 0) return LastFailure();
   *length = static_cast<int64_t>(info.st_size);
   return kNoFailure;
-}
-
-int DeleteDosFile(std::string_view dosPath) {
-  std::string hostPath;
-  if (int failure = ResolveDosPath(dosPath, &hostPath)) return failure;
-  if (unlink(hostPath.c_str()) != 0) return LastFailure();
-  return kNoFailure;
-}
-
-namespace {
-
-// Makes sure at least one unread byte is buffered, unless the text has ended.
-int FillText(DosFile& file) {
-  if (file.TextPosition < file.TextBuffer.size() || file.TextSourceDone) return kNoFailure;
-  file.TextBuffer.clear();
-  file.TextPosition = 0;
-  char chunk[4096];
-  while (true) {
-    ssize_t n = read(file.Fd, chunk, sizeof chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return LastFailure();
-    }
-    if (n == 0) {
-      file.TextSourceDone = true;
-      return kNoFailure;
-    }
-    std::string_view bytes(chunk, static_cast<size_t>(n));
-    size_t ctrlZ = bytes.find(kCtrlZ);
-    if (ctrlZ != std::string_view::npos) {
-      bytes = bytes.substr(0, ctrlZ);
-      file.TextSourceDone = true;
-    }
-    file.TextBuffer.assign(bytes);
-    if (!file.TextBuffer.empty() || file.TextSourceDone) return kNoFailure;
-  }
-}
-
-}  // namespace
-
-bool AtTextEnd(DosFile& file) {
-  if (FillText(file) != kNoFailure) return false;  // let the read report it
-  return file.TextPosition >= file.TextBuffer.size() && file.TextSourceDone;
-}
-
-int ReadTextLine(DosFile& file, std::string* line) {
-  line->clear();
-  if (int failure = FillText(file)) return failure;
-  if (file.TextPosition >= file.TextBuffer.size()) return kInputPastEnd;
-  while (true) {
-    if (int failure = FillText(file)) return failure;
-    if (file.TextPosition >= file.TextBuffer.size()) return kNoFailure;  // last line, no end mark
-    char c = file.TextBuffer[file.TextPosition++];
-    if (c == '\n') return kNoFailure;
-    if (c == '\r') {
-      if (int failure = FillText(file)) return failure;
-      if (file.TextPosition < file.TextBuffer.size() &&
-          file.TextBuffer[file.TextPosition] == '\n') {
-        ++file.TextPosition;
-      }
-      return kNoFailure;
-    }
-    line->push_back(c);
-  }
 }
 
 }  // namespace visitlog

@@ -1,0 +1,143 @@
+// The host-neutral half of DosFile: the run's table of open files, the write
+// queue and text-line reading. The host's half is dos_file_<host>.cc.
+#include "platform/dos_file.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/dos_file_host.h"
+#include "platform/dos_path.h"
+#include "platform/failure.h"
+
+namespace visitlog {
+
+namespace {
+
+constexpr char kCtrlZ = 26;
+
+std::vector<DosFile*>& OpenFiles() {
+  static std::vector<DosFile*> files;
+  return files;
+}
+
+}  // namespace
+
+DosFile::~DosFile() {
+  CloseDosFile(this);
+}
+
+int OpenDosFile(std::string_view dosPath, ShareMode mode, DosFile* file) {
+  CloseDosFile(file);
+  std::string hostPath;
+  if (int failure = ResolveDosPath(dosPath, &hostPath)) return failure;
+  int fd = -1;
+  if (int failure = OpenHostFile(hostPath, mode, &fd)) return failure;
+  file->Fd = fd;
+  file->HostPath = hostPath;
+  file->TextBuffer.clear();
+  file->TextPosition = 0;
+  file->TextSourceDone = false;
+  file->Queued.clear();
+  file->QueuedAt = 0;
+  OpenFiles().push_back(file);
+  return kNoFailure;
+}
+
+int CloseDosFile(DosFile* file) {
+  if (!file->IsOpen()) return kNoFailure;
+  auto& files = OpenFiles();
+  files.erase(std::remove(files.begin(), files.end(), file), files.end());
+  int fd = file->Fd;
+  file->Fd = -1;
+  return CloseHostFile(fd);
+}
+
+void CloseAllFiles() {
+  std::vector<DosFile*> files = OpenFiles();
+  for (DosFile* file : files) {
+    WriteQueued(*file);  // the run is ending: a failure here has nobody to tell
+    CloseDosFile(file);
+  }
+}
+
+void QueueWrite(DosFile& file, std::string_view bytes) {
+  file.Queued.append(bytes);
+}
+
+int WriteQueued(DosFile& file) {
+  if (file.Queued.empty()) return kNoFailure;
+  auto bytes = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(file.Queued.data()),
+                                        file.Queued.size());
+  if (int failure = WriteAt(file, file.QueuedAt, bytes)) return failure;
+  file.QueuedAt += static_cast<int64_t>(file.Queued.size());
+  file.Queued.clear();
+  return kNoFailure;
+}
+
+int ReadExactAt(DosFile& file, int64_t offset, std::span<uint8_t> out) {
+  size_t got = 0;
+  if (int failure = ReadAt(file, offset, out, &got)) return failure;
+  return got == out.size() ? kNoFailure : kInputPastEnd;
+}
+
+int DeleteDosFile(std::string_view dosPath) {
+  std::string hostPath;
+  if (int failure = ResolveDosPath(dosPath, &hostPath)) return failure;
+  return DeleteHostFile(hostPath);
+}
+
+namespace {
+
+// Makes sure at least one unread byte is buffered, unless the text has ended.
+int FillText(DosFile& file) {
+  if (file.TextPosition < file.TextBuffer.size() || file.TextSourceDone) return kNoFailure;
+  file.TextBuffer.clear();
+  file.TextPosition = 0;
+  char chunk[4096];
+  while (true) {
+    size_t n = 0;
+    if (int failure = ReadNextHostBytes(file.Fd, chunk, sizeof chunk, &n)) return failure;
+    if (n == 0) {
+      file.TextSourceDone = true;
+      return kNoFailure;
+    }
+    std::string_view bytes(chunk, n);
+    size_t ctrlZ = bytes.find(kCtrlZ);
+    if (ctrlZ != std::string_view::npos) {
+      bytes = bytes.substr(0, ctrlZ);
+      file.TextSourceDone = true;
+    }
+    file.TextBuffer.assign(bytes);
+    if (!file.TextBuffer.empty() || file.TextSourceDone) return kNoFailure;
+  }
+}
+
+}  // namespace
+
+bool AtTextEnd(DosFile& file) {
+  if (FillText(file) != kNoFailure) return false;  // let the read report it
+  return file.TextPosition >= file.TextBuffer.size() && file.TextSourceDone;
+}
+
+int ReadTextLine(DosFile& file, std::string* line) {
+  line->clear();
+  if (int failure = FillText(file)) return failure;
+  if (file.TextPosition >= file.TextBuffer.size()) return kInputPastEnd;
+  while (true) {
+    if (int failure = FillText(file)) return failure;
+    if (file.TextPosition >= file.TextBuffer.size()) return kNoFailure;  // last line, no end mark
+    char c = file.TextBuffer[file.TextPosition++];
+    if (c == '\n') return kNoFailure;
+    if (c == '\r') {
+      if (int failure = FillText(file)) return failure;
+      if (file.TextPosition < file.TextBuffer.size() &&
+          file.TextBuffer[file.TextPosition] == '\n') {
+        ++file.TextPosition;
+      }
+      return kNoFailure;
+    }
+    line->push_back(c);
+  }
+}
+
+}  // namespace visitlog
