@@ -1,5 +1,5 @@
-#include "platform/keyboard.h"
-
+// The keyboard on a POSIX host: the controlling terminal in key-at-a-time
+// mode without echo, and the signals that must give its settings back.
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -9,8 +9,9 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/keyboard_host.h"
 
-namespace visitlog {
+namespace visitlog::keyboard_host {
 
 namespace {
 
@@ -25,7 +26,6 @@ termios savedSettings{};
 volatile sig_atomic_t settingsChanged = 0;
 struct sigaction savedActions[3];
 bool handlersInstalled = false;
-std::string waiting;  // bytes read from the terminal, not yet taken as keys
 
 void RestoreSettings() {
   if (settingsChanged && ttyFd >= 0) {
@@ -62,32 +62,9 @@ void RemoveHandlers() {
   handlersInstalled = false;
 }
 
-void ReadWaitingBytes() {
-  if (ttyFd < 0) return;
-  char buffer[256];
-  while (waiting.size() < kMostWaitingBytes) {
-    ssize_t n = read(ttyFd, buffer, sizeof buffer);
-    if (n <= 0) return;
-    waiting.append(buffer, static_cast<size_t>(n));
-  }
-}
-
-// The length of the escape sequence at the start of `bytes` ("ESC [" or "ESC O").
-size_t SequenceLength(const std::string& bytes) {
-  if (bytes[1] == 'O') return bytes.size() < 3 ? bytes.size() : 3;
-  size_t i = 2;
-  // Parameter and intermediate bytes, then one final byte.
-  while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) >= 0x20 &&
-         static_cast<unsigned char>(bytes[i]) <= 0x3f) {
-    ++i;
-  }
-  if (i < bytes.size()) ++i;
-  return i;
-}
-
 }  // namespace
 
-void KeyboardStart() {
+void Start() {
   if (ttyFd >= 0) return;
   int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return;
@@ -107,36 +84,29 @@ void KeyboardStart() {
   if (tcsetattr(fd, TCSANOW, &settings) == 0) settingsChanged = 1;
 }
 
-bool TakeWaitingKey(int* key) {
-  ReadWaitingBytes();
-  if (waiting.empty()) return false;
-  unsigned char first = static_cast<unsigned char>(waiting[0]);
-  if (first == kEscapeKey && waiting.size() == 1 && ttyFd >= 0) {
-    pollfd p{ttyFd, POLLIN, 0};
-    if (poll(&p, 1, kSequenceGapMilliseconds) > 0) ReadWaitingBytes();
+void ReadWaitingBytes(std::string& waiting) {
+  if (ttyFd < 0) return;
+  char buffer[256];
+  while (waiting.size() < kMostWaitingBytes) {
+    ssize_t n = read(ttyFd, buffer, sizeof buffer);
+    if (n <= 0) return;
+    waiting.append(buffer, static_cast<size_t>(n));
   }
-  if (first == kEscapeKey && waiting.size() >= 2 && (waiting[1] == '[' || waiting[1] == 'O')) {
-    waiting.erase(0, SequenceLength(waiting));
-    *key = kExtendedKey;
-    return true;
-  }
-  waiting.erase(0, 1);
-  *key = first;
-  return true;
 }
 
-void KeyboardRestore() {
+void ReadSequenceRest(std::string& waiting) {
+  if (ttyFd < 0) return;
+  pollfd p{ttyFd, POLLIN, 0};
+  if (poll(&p, 1, kSequenceGapMilliseconds) > 0) ReadWaitingBytes(waiting);
+}
+
+void Restore() {
   RestoreSettings();
   RemoveHandlers();
   if (ttyFd >= 0) {
     close(ttyFd);
     ttyFd = -1;
   }
-  waiting.clear();
 }
 
-void KeyboardFeedForTest(std::string_view bytes) {
-  waiting.append(bytes);
-}
-
-}  // namespace visitlog
+}  // namespace visitlog::keyboard_host

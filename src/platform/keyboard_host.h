@@ -1,0 +1,20 @@
+// The seam between the key decoding shared by every host (keyboard.cc) and
+// the host's keyboard (keyboard_posix.cc: the controlling terminal;
+// keyboard_win32.cc: the console's input). Keys arrive as bytes as a
+// terminal sends them; only the keyboard files include this header.
+#pragma once
+
+#include <string>
+
+namespace visitlog::keyboard_host {
+
+// Takes the keyboard over (see KeyboardStart); nothing without one.
+void Start();
+// Appends the bytes the keyboard has waiting, without waiting for any.
+void ReadWaitingBytes(std::string& waiting);
+// After a lone ESC: gives the rest of a key's sequence a moment to arrive.
+void ReadSequenceRest(std::string& waiting);
+// Gives the keyboard back as it was found; safe to call more than once.
+void Restore();
+
+}  // namespace visitlog::keyboard_host
