@@ -1,6 +1,7 @@
 // DosFile on POSIX hosts: share modes as open-file-description locks on
 // kShareLockOffset, positioned reads and writes with pread and pwrite.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,16 +47,61 @@ int OpenFlags(ShareMode mode) {
   return O_RDONLY;
 }
 
+// A write past the process's file-size limit must fail like a write to a
+// full disk (EFBIG, failure 61) instead of ending the run by SIGXFSZ with the
+// caller lost and the terminal left raw. Done once, before the first open.
+void RefuseOversizeWritesByError() {
+  static const bool done = [] {
+    signal(SIGXFSZ, SIG_IGN);
+    return true;
+  }();
+  (void)done;
+}
+
+// The board's files are regular files. A FIFO, socket or device would make
+// the open or a later read wait for another process, possibly while this run
+// holds the caller store's update handle and every other node waits for it;
+// it is refused at once with the failure a directory gives. The name is
+// looked at before the open, so a device is never opened at all, and the
+// opened file is looked at again, in case the name changed in between.
+bool IsRegularFile(const struct stat& info) {
+  return S_ISREG(info.st_mode);
+}
+
+int OpenRegularFile(const std::string& hostPath, ShareMode mode, int* fd) {
+  struct stat info {};
+  if (stat(hostPath.c_str(), &info) == 0 && !IsRegularFile(info)) return kPathFileAccess;
+  // Non-blocking, so not even a FIFO put in place after that look can hold
+  // the open; no terminal ever becomes the controlling one.
+  int opened = open(hostPath.c_str(), OpenFlags(mode) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+  if (opened < 0) {
+    // A FIFO opened for writing with no reader.
+    if (errno == ENXIO) return kPathFileAccess;
+    return LastFailure();
+  }
+  int failure = kNoFailure;
+  if (fstat(opened, &info) != 0) {
+    failure = LastFailure();
+  } else if (!IsRegularFile(info)) {
+    failure = kPathFileAccess;
+  }
+  if (failure != kNoFailure) {
+    close(opened);
+    return failure;
+  }
+  // Regular files from here on: reads and writes as usual.
+  const int flags = fcntl(opened, F_GETFL);
+  if (flags >= 0) fcntl(opened, F_SETFL, flags & ~O_NONBLOCK);
+  *fd = opened;
+  return kNoFailure;
+}
+
 }  // namespace
 
 int OpenHostFile(const std::string& hostPath, ShareMode mode, int* fdOut) {
-  int fd = open(hostPath.c_str(), OpenFlags(mode) | O_CLOEXEC, 0666);
-  if (fd < 0) return LastFailure();
-  struct stat info {};
-  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    close(fd);
-    return kPathFileAccess;
-  }
+  RefuseOversizeWritesByError();
+  int fd = -1;
+  if (int failure = OpenRegularFile(hostPath, mode, &fd)) return failure;
   if (int failure = TakeShareLock(fd, mode)) {
     close(fd);
     return failure;

@@ -1,5 +1,7 @@
 // A full disk (a file-size limit in the run's process) while the run writes
-// the caller store or the display file.
+// the caller store or the display file. The limit's signal SIGXFSZ is left at
+// its default action, which would end the run: the run must turn the refused
+// write into failure 61 itself.
 #include <gtest/gtest.h>
 
 #include "faults/fault_board.h"

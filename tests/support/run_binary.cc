@@ -8,9 +8,12 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #include "node_runs.h"
 
@@ -78,8 +81,9 @@ RunResult RunVisitlog(const RunSpec& setup) {
     setsid();
     if (chdir(setup.Directory.c_str()) != 0) _exit(127);
     if (setup.FileSizeLimit >= 0) {
-      // An ignored signal stays ignored across exec: the write fails with EFBIG.
-      signal(SIGXFSZ, SIG_IGN);
+      // The test process's own setting must not carry over: an ignored
+      // signal stays ignored across exec.
+      signal(SIGXFSZ, SIG_DFL);
       rlimit limit{};
       limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(setup.FileSizeLimit);
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
@@ -96,10 +100,30 @@ RunResult RunVisitlog(const RunSpec& setup) {
   close(outPipe[1]);
   close(errPipe[1]);
   RunResult result;
+  // The watchdog kills the child's whole session (it called setsid), which
+  // closes the pipes and ends the draining below.
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!ended.wait_for(lock, std::chrono::duration<double>(setup.TimeoutSeconds),
+                        [&] { return done; })) {
+      result.TimedOut = true;
+      kill(-pid, SIGKILL);
+      kill(pid, SIGKILL);
+    }
+  });
   tools::DrainPipes({outPipe[0], errPipe[0]}, {&result.Out, &result.Err});
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    done = true;
+  }
+  ended.notify_one();
+  watchdog.join();
   result.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (WIFEXITED(status)) {
     result.ExitStatus = WEXITSTATUS(status);

@@ -15,6 +15,7 @@ struct RunResult {
   std::string Out;
   std::string Err;
   double Seconds = 0;
+  bool TimedOut = false;  // killed (with its process group) after TimeoutSeconds
 };
 
 struct RunSpec {
@@ -27,9 +28,12 @@ struct RunSpec {
   std::string FakeTime;
   std::string Program;  // empty: the visitlog binary under test
   // When set (>= 0), the child may not make files larger than this many bytes
-  // (RLIMIT_FSIZE, with SIGXFSZ ignored, so a write past it fails as on a
-  // full disk).
+  // (RLIMIT_FSIZE). SIGXFSZ is left at its default action, which ends the
+  // process, so a run survives the limit only by handling it itself.
   long long FileSizeLimit = -1;
+  // A run that has not ended after this many seconds is killed: a hang fails
+  // the test instead of holding it up.
+  double TimeoutSeconds = 120;
 };
 
 RunResult RunVisitlog(const RunSpec& setup);
