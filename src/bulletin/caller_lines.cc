@@ -1,6 +1,5 @@
 #include "bulletin/caller_lines.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -22,7 +21,6 @@ constexpr int kMinutesPerDay = 24 * 60;
 constexpr size_t kNameColumnWidth = 20;
 constexpr size_t kFromColumnWidth = 19;
 constexpr size_t kTagCompareWidth = 10;
-constexpr size_t kNameCompareWidth = 25;
 
 // The "from" column of a call that ended with a dropped carrier: the text
 // between code page 437 guillemets 174 and 175, padded to the column's width.
@@ -39,10 +37,6 @@ constexpr char kAtSign = '@';
 constexpr char kAtLookAlike = cp437::kSmallAlpha;
 
 constexpr std::string_view kNoInformationNotice = "NO INFORMATION AVAILABLE";
-
-char UpperChar(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 // True when `value` and the upper-cased `field`, both cut or blank-padded to
 // `width` characters, are equal (no text is built).
@@ -78,10 +72,9 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// The magnitude's digits, right-aligned in `width` places, written straight
-// into the line two at a time; only the last `width` digits when there are more.
-void PutNumberText(LineBuffer* out, int value, int width) {
-  char* const start = out->Bytes + out->Size;
+// The magnitude's digits, right-aligned in the `width` bytes at `start`,
+// two at a time; only the last `width` digits when there are more.
+void WriteNumberText(char* start, int value, int width) {
   char* p = start + width;
   unsigned magnitude = static_cast<unsigned>(value < 0 ? -value : value);
   while (p - start >= 2 && magnitude >= 10) {
@@ -96,6 +89,10 @@ void PutNumberText(LineBuffer* out, int value, int width) {
     *--p = static_cast<char>('0' + magnitude % 10);
   }
   while (p > start) *--p = ' ';
+}
+
+void PutNumberText(LineBuffer* out, int value, int width) {
+  WriteNumberText(out->Bytes + out->Size, value, width);
   out->Size += static_cast<size_t>(width);
 }
 
@@ -165,7 +162,7 @@ void PutCallerLine(LineBuffer* out, const CallerRecord& record, int16_t duration
 bool IsFilteredOut(const CallerRecord& record, const RunOptions& options, const BbsConfig& config,
                    std::string_view sysopKey, const ExclusionList& exclusions) {
   if (options.RestrictToNode && record.Node != config.NodeNumber) return true;
-  if (!options.IncludeSysop && EqualsUpperPadded(sysopKey, record.UserName, kNameCompareWidth)) {
+  if (!options.IncludeSysop && EqualsUpperPadded(sysopKey, record.UserName, kUserNameWidth)) {
     return true;
   }
   if (!options.IncludeLocal && record.Speed == 0) return true;
@@ -186,7 +183,7 @@ bool IsExcluded(const CallerRecord& record, const ExclusionList& list) {
     if (type == "P:") {
       if (EqualsUpperPadded(value, record.UserTag, kTagCompareWidth)) return true;
     } else if (type == "U:") {
-      if (EqualsUpperPadded(value, record.UserName, kNameCompareWidth)) return true;
+      if (EqualsUpperPadded(value, record.UserName, kUserNameWidth)) return true;
     } else if (type == "N:") {
       if (RoundToInt16(NumberFromText(value)) == record.Node) return true;
     }
@@ -195,11 +192,14 @@ bool IsExcluded(const CallerRecord& record, const ExclusionList& list) {
 }
 
 std::string NumberText(int16_t value, int16_t width) {
-  std::string digits = std::to_string(std::abs(static_cast<int>(value)));
   if (width <= 0) return {};
-  const auto w = static_cast<size_t>(width);
-  if (digits.size() >= w) return digits.substr(digits.size() - w);
-  return std::string(w - digits.size(), ' ') + digits;
+  std::string text(static_cast<size_t>(width), ' ');
+  WriteNumberText(text.data(), value, width);
+  return text;
+}
+
+std::string SysopKey(std::string_view sysopName) {
+  return PadOrCut(UpperCase(sysopName), kUserNameWidth);
 }
 
 std::string CallerLine(const CallerRecord& record, int16_t duration, bool postDroppedCarrier) {
@@ -238,7 +238,7 @@ ListingTotals ListCallers(int32_t recordCount, const RunOptions& options, const 
                           DisplayFile* display) {
   ListingTotals totals;
   const bool quiet = QuietMode();
-  const std::string sysopKey = PadOrCut(UpperCase(config.SysopName), kNameCompareWidth);
+  const std::string sysopKey = SysopKey(config.SysopName);
   const std::string droppedColumn = DroppedCarrierColumn();
   CallerRecord record;  // one record in memory, reused for the whole day
   for (int32_t k = 1; k <= recordCount; ++k) {
@@ -251,7 +251,7 @@ ListingTotals ListCallers(int32_t recordCount, const RunOptions& options, const 
     }
     if (!IsFilteredOut(record, options, config, sysopKey, exclusions)) {
       if (!quiet) ShowLastProcessedValue(record.UserName);
-      if (record.Node >= 1 && record.Node <= 250) {
+      if (record.Node >= 1 && record.Node <= kHighestNode) {
         totals.NodesSeen[static_cast<size_t>(record.Node)] = true;
       }
       int16_t duration = CallDuration(record.LogonTime, record.LogoffTime);

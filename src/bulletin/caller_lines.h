@@ -16,15 +16,21 @@
 
 namespace visitlog {
 
+// The nodes a board can have; the statistics count those seen in the listing.
+inline constexpr int kHighestNode = 250;
+
 struct ListingTotals {
   int32_t Calls = 0;
   int32_t Minutes = 0;
-  std::array<bool, 251> NodesSeen{};  // nodes 1 to 250; [0] unused
+  std::array<bool, kHighestNode + 1> NodesSeen{};  // nodes 1 to kHighestNode; [0] unused
 };
 
 bool IsExcluded(const CallerRecord& record, const ExclusionList& list);
 // The magnitude, right-aligned in `width` blanks; only the last `width` digits.
 std::string NumberText(int16_t value, int16_t width);
+// The sysop's name as the listing compares it with each caller's name:
+// upper-cased, cut or blank-padded to the stored name's 25 characters.
+std::string SysopKey(std::string_view sysopName);
 // The listed line of one record (without CR LF).
 std::string CallerLine(const CallerRecord& record, int16_t duration, bool postDroppedCarrier);
 std::string_view SpeedColour(int16_t speed);

@@ -32,10 +32,6 @@ void Put(int row, int column, ColourPair colours, std::string_view text) {
   ConsoleWrite(text);
 }
 
-std::string Repeat(char c, int count) {
-  return std::string(static_cast<size_t>(count > 0 ? count : 0), c);
-}
-
 }  // namespace
 
 ScreenPalette ColourPalette() {
@@ -98,46 +94,46 @@ void DrawOpeningScreen(int width, std::string_view subject, int16_t nodeNumber) 
   std::string notice(kNoticeText.substr(0, 76 - std::min<size_t>(title.size(), 76)));
   int middle = 76 - static_cast<int>(title.size() + notice.size());
   Put(1, 1, palette.TitleBox,
-      cp437::kSingleTopLeft + Repeat(cp437::kSingleHorizontal, kTitleInnerWidth) +
+      cp437::kSingleTopLeft + Repeated(cp437::kSingleHorizontal, kTitleInnerWidth) +
           cp437::kSingleTopRight);
   Put(2, 1, palette.TitleBox,
-      cp437::kSingleVertical + (" " + title + Repeat(' ', middle) + notice + " ").substr(0, 78) +
+      cp437::kSingleVertical + (" " + title + Repeated(' ', middle) + notice + " ").substr(0, 78) +
           cp437::kSingleVertical);
   Put(3, 1, palette.TitleBox,
-      cp437::kSingleBottomLeft + Repeat(cp437::kSingleHorizontal, kTitleInnerWidth) +
+      cp437::kSingleBottomLeft + Repeated(cp437::kSingleHorizontal, kTitleInnerWidth) +
           cp437::kSingleBottomRight);
 
   for (int row = 4; row <= 24; ++row)
-    Put(row, 1, palette.Background, Repeat(cp437::kLightShade, kScreenColumns));
+    Put(row, 1, palette.Background, Repeated(cp437::kLightShade, kScreenColumns));
 
-  Put(kScreenRows, 1, palette.StatusBar, Repeat(' ', kScreenColumns));
+  Put(kScreenRows, 1, palette.StatusBar, Repeated(' ', kScreenColumns));
   Put(kScreenRows, 1, palette.HotKey, "ESC");
   ConsoleSetColours(palette.StatusBar.Foreground, palette.StatusBar.Background);
   ConsoleWrite("-Abort");
 
   Put(kFrameTop, kFrameColumn, palette.Frame,
-      cp437::kDoubleTopLeft + Repeat(cp437::kDoubleHorizontal, kFrameInnerWidth) +
+      cp437::kDoubleTopLeft + Repeated(cp437::kDoubleHorizontal, kFrameInnerWidth) +
           cp437::kDoubleTopRight);
   for (int row = kFrameTop + 1; row < kFrameBottom; ++row) {
     Put(row, kFrameColumn, palette.Frame,
-        cp437::kSingleVertical + Repeat(' ', kFrameInnerWidth) + cp437::kSingleVertical);
+        cp437::kSingleVertical + Repeated(' ', kFrameInnerWidth) + cp437::kSingleVertical);
   }
   Put(kFrameBottom, kFrameColumn, palette.Frame,
-      cp437::kDoubleBottomLeft + Repeat(cp437::kDoubleHorizontal, kFrameInnerWidth) +
+      cp437::kDoubleBottomLeft + Repeated(cp437::kDoubleHorizontal, kFrameInnerWidth) +
           cp437::kDoubleBottomRight);
 
   int shadowColumn = kFrameColumn + kFrameInnerWidth + 2;  // two cells right of the frame
   for (int row = kFrameTop + 1; row <= kFrameBottom; ++row) {
-    Put(row, shadowColumn, palette.Shadow, Repeat(cp437::kLightShade, 2));
+    Put(row, shadowColumn, palette.Shadow, Repeated(cp437::kLightShade, 2));
   }
   Put(kFrameBottom + 1, kFrameColumn + 2, palette.Shadow,
-      Repeat(cp437::kLightShade, kFrameInnerWidth + 2));
+      Repeated(cp437::kLightShade, kFrameInnerWidth + 2));
 
   std::string caption = " Scanning " + std::string(subject) + " ";
   Put(kFrameTop, (kScreenColumns - static_cast<int>(caption.size())) / 2, palette.Caption, caption);
 
   Put(kProgressBarRow, progressBarColumn, palette.Panel,
-      Repeat(cp437::kLightShade, kProgressBarLength));
+      Repeated(cp437::kLightShade, kProgressBarLength));
   Put(kLastProcessedRow, labelColumn, palette.Panel, "Last processed: ");
   Put(kReadingRow, labelColumn, palette.Panel, "Reading       : ");
 

@@ -105,11 +105,13 @@ int32_t RoundToInt32(double value) {
   return RoundHalfEven<int32_t>(value);
 }
 
+char UpperChar(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 std::string UpperCase(std::string_view text) {
   std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : out) c = UpperChar(c);
   return out;
 }
 
@@ -127,6 +129,10 @@ std::string PadOrCut(std::string_view text, size_t width) {
   std::string out(text.substr(0, width));
   out.resize(width, ' ');
   return out;
+}
+
+std::string Repeated(char c, int count) {
+  return std::string(count > 0 ? static_cast<size_t>(count) : 0, c);
 }
 
 std::string NumberInText(int64_t value) {

@@ -20,11 +20,15 @@ double NumberFromText(std::string_view text);
 int16_t RoundToInt16(double value);
 int32_t RoundToInt32(double value);
 
+// The upper case of a to z; every other byte stays as it is.
+char UpperChar(char c);
 std::string UpperCase(std::string_view text);
 std::string LeftTrimBlanks(std::string_view text);
 std::string RightTrimBlanks(std::string_view text);
 // Cut to `width` characters or padded with blanks to it.
 std::string PadOrCut(std::string_view text, size_t width);
+// `count` copies of `c`; none for a count below 1.
+std::string Repeated(char c, int count);
 // A number in running text: a blank (or the minus sign) and the digits.
 std::string NumberInText(int64_t value);
 

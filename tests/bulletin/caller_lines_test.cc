@@ -52,6 +52,23 @@ TEST(NumberTextTest, Table) {
   }
 }
 
+// The listing compares every caller's name with this key.
+TEST(SysopKeyTest, UpperCasedAndHeldAtTheNameWidth) {
+  struct Case {
+    const char* Name;
+    std::string Expected;
+  };
+  const Case cases[] = {
+      {"Sam Sysop", "SAM SYSOP" + std::string(16, ' ')},
+      {"SAM SYSOP", "SAM SYSOP" + std::string(16, ' ')},
+      {" ", std::string(25, ' ')},
+      {"abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRSTUVWXY"},
+      // Only a to z change: an accented code page 437 letter stays as it is.
+      {"j\x81rgen", "J\x81RGEN" + std::string(19, ' ')},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SysopKey(c.Name), c.Expected) << c.Name;
+}
+
 TEST(SpeedColourTest, EveryBandEdge) {
   struct Case {
     int16_t Speed;
