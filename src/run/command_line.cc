@@ -8,6 +8,7 @@ namespace visitlog {
 
 namespace {
 
+// Indexed by CommandLineError.
 constexpr std::string_view kCommandLineMessages[] = {
     "UNDEFINED ERROR",
     "Too many arguments on command-line",
@@ -26,26 +27,26 @@ constexpr std::string_view kCommandLineMessages[] = {
     "Too many occurences of -K option",
     "Too many occurences of -P option",
 };
+static_assert(std::size(kCommandLineMessages) == kPostOptionRepeatError + 1,
+              "one message for every command-line error");
 
 struct SwitchRow {
   char Letter;
   bool RunOptions::*Field;
-  int RepeatError;
+  CommandLineError RepeatError;
 };
 
 constexpr SwitchRow kSwitchTable[] = {
-    {'B', &RunOptions::UseBulletinDir, 2},      {'D', &RunOptions::UseDisplayDir, 3},
-    {'K', &RunOptions::DeleteDropFile, 14},     {'L', &RunOptions::IncludeLocal, 4},
-    {'P', &RunOptions::PostDroppedCarrier, 15}, {'Q', &RunOptions::Quiet, 13},
-    {'R', &RunOptions::RestrictToNode, 5},      {'S', &RunOptions::IncludeSysop, 6},
+    {'B', &RunOptions::UseBulletinDir, kBulletinSwitchRepeatError},
+    {'D', &RunOptions::UseDisplayDir, kDisplaySwitchRepeatError},
+    {'K', &RunOptions::DeleteDropFile, kKillOptionRepeatError},
+    {'L', &RunOptions::IncludeLocal, kLocalOptionRepeatError},
+    {'P', &RunOptions::PostDroppedCarrier, kPostOptionRepeatError},
+    {'Q', &RunOptions::Quiet, kQuietOptionRepeatError},
+    {'R', &RunOptions::RestrictToNode, kRestrictOptionRepeatError},
+    {'S', &RunOptions::IncludeSysop, kSysopOptionRepeatError},
 };
 
-constexpr int kConferenceRepeatError = 7;
-constexpr int kSecondNameError = 8;
-constexpr int kBothDirectoriesError = 9;
-constexpr int kNameMissingError = 10;
-constexpr int kBadNameError = 11;
-constexpr int kConferenceTooHighError = 12;
 constexpr int kHighestAllowedConference = 1000;
 
 bool IsSwitchMark(char c) {
@@ -93,7 +94,7 @@ SplitResult SplitArguments(std::string_view line) {
 int ParseCommandLine(std::string_view preparedLine, RunOptions* options) {
   *options = RunOptions{};
   SplitResult split = SplitArguments(preparedLine);
-  if (split.TooMany) return 1;
+  if (split.TooMany) return kTooManyArgumentsError;
 
   for (const std::string& argument : split.Arguments) {
     const SwitchRow* matched = nullptr;
@@ -134,7 +135,7 @@ int ParseCommandLine(std::string_view preparedLine, RunOptions* options) {
     if (!IsNameCharacter(static_cast<unsigned char>(c))) return kBadNameError;
   }
   options->DisplayName = name;
-  return 0;
+  return kNoCommandLineError;
 }
 
 bool IsNameCharacter(unsigned char code) {
@@ -146,7 +147,7 @@ int CheckConferenceBound(int16_t conference, int16_t highestConference) {
   if (conference > highestConference || conference > kHighestAllowedConference) {
     return kConferenceTooHighError;
   }
-  return 0;
+  return kNoCommandLineError;
 }
 
 std::string_view CommandLineMessage(int number) {

@@ -15,6 +15,27 @@ namespace visitlog {
 
 inline constexpr int kMaxArguments = 10;
 
+// The command-line errors by their numbers, which index the messages; 0 is
+// no error (and the message of a number outside the list).
+enum CommandLineError : int {
+  kNoCommandLineError = 0,
+  kTooManyArgumentsError = 1,
+  kBulletinSwitchRepeatError = 2,
+  kDisplaySwitchRepeatError = 3,
+  kLocalOptionRepeatError = 4,
+  kRestrictOptionRepeatError = 5,
+  kSysopOptionRepeatError = 6,
+  kConferenceRepeatError = 7,
+  kSecondNameError = 8,
+  kBothDirectoriesError = 9,
+  kNameMissingError = 10,
+  kBadNameError = 11,
+  kConferenceTooHighError = 12,
+  kQuietOptionRepeatError = 13,
+  kKillOptionRepeatError = 14,
+  kPostOptionRepeatError = 15,
+};
+
 struct SplitResult {
   std::vector<std::string> Arguments;
   bool TooMany = false;  // an eleventh argument would start
@@ -26,10 +47,11 @@ std::string PrepareCommandLine(std::string_view rawLine);
 bool IsHelpRequest(std::string_view preparedLine);
 
 SplitResult SplitArguments(std::string_view line);
-// Fills options and returns 0, or returns the first command-line error (1 to 11, 13 to 15).
+// Fills options and returns 0, or returns the first CommandLineError (all but 12).
 int ParseCommandLine(std::string_view preparedLine, RunOptions* options);
 bool IsNameCharacter(unsigned char code);
-// 0, or 12 when the conference is above the board's highest or above 1000.
+// 0, or kConferenceTooHighError when the conference is above the board's
+// highest or above 1000.
 int CheckConferenceBound(int16_t conference, int16_t highestConference);
 
 std::string_view CommandLineMessage(int number);

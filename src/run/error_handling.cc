@@ -68,7 +68,7 @@ Outcome DecideOutcome(Handler handler, int failure, int counter) {
 }
 
 Outcome HandleFailure(Handler handler, int failure, int location, std::string_view reportedName) {
-  if (Retries(handler) && retryCounter < 32767) ++retryCounter;
+  if (Retries(handler) && retryCounter < kRetryCounterCeiling) ++retryCounter;
   switch (DecideOutcome(handler, failure, retryCounter)) {
     case Outcome::RepeatAtOnce:
       SleepSeconds(kRepeatPause);

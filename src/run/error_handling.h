@@ -34,7 +34,7 @@ enum class Handler {
 
 // What a handler makes of one failure.
 enum class Outcome {
-  ChangePath,  // expected: the caller goes on along the path its Part names
+  ChangePath,  // expected: the code that asked takes its other way (no DOOR.SYS: no caller)
   RepeatAtOnce,
   CannotAccessReport,
   ErrorLineReport,
@@ -49,8 +49,11 @@ Outcome DecideOutcome(Handler handler, int failure, int retryCounter);
 // seconds of real time), or prints the report and ends the run.
 Outcome HandleFailure(Handler handler, int failure, int location, std::string_view reportedName);
 
-// The shared retry counter.
+// The shared retry counter: refused opens are repeated while it is below
+// kRetryLimit; it counts on no further than kRetryCounterCeiling, the top of
+// the 16-bit number it has always been.
 inline constexpr int kRetryLimit = 2500;
+inline constexpr int kRetryCounterCeiling = 32767;
 void ResetRetryCounter();
 int RetryCounter();
 

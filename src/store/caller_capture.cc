@@ -16,6 +16,38 @@ namespace visitlog {
 
 namespace {
 
+// The DOOR.SYS lines a call is read from, by their line numbers (the first
+// line is 1), in reading order.
+namespace door_line {
+constexpr int kSpeed = 2;
+constexpr int kNode = 4;
+constexpr int kUserName = 10;
+constexpr int kFrom = 11;
+constexpr int kCallCount = 16;
+constexpr int kUserRecord = 26;  // the key of the user-file lookup; not stored
+constexpr int kEcFlag = 38;
+constexpr int kLogonTime = 44;
+constexpr int kLogoffTime = 45;
+}  // namespace door_line
+
+// DOOR.SYS read downwards: the lines read so far, so a field is asked for by
+// its line number and the lines between are read past.
+struct DropFileReader {
+  DosFile& File;
+  std::string_view ReportedName;
+  int LinesRead = 0;
+
+  // Line `lineNumber`, below every line asked for before.
+  std::string Line(int lineNumber) {
+    std::string line = ReadDropLines(File, lineNumber - LinesRead, ReportedName);
+    LinesRead = lineNumber;
+    return line;
+  }
+  int32_t Number(int lineNumber) { return RoundToInt32(NumberFromText(Line(lineNumber))); }
+  // Numbers beyond 16 bits are held at the nearest 16-bit value.
+  int16_t SmallNumber(int lineNumber) { return RoundToInt16(NumberFromText(Line(lineNumber))); }
+};
+
 // How many bytes before the log's last byte the dropped-carrier test reads.
 constexpr int64_t kTailLength = 80;
 // More minutes than this since the log-off time make the call stale.
@@ -127,22 +159,22 @@ void CaptureCaller(const BbsConfig& config, const FileNames& names, const LocalD
   }
 
   CallerRecord record;
-  // Numbers beyond 16 bits are held at the nearest 16-bit value.
-  record.Speed = RoundToInt16(NumberFromText(ReadDropLines(drop, 2, dropName)));  // line 2
-  record.Node = RoundToInt16(NumberFromText(ReadDropLines(drop, 2, dropName)));   // line 4
-  const std::string nameLine = ReadDropLines(drop, 6, dropName);                  // line 10
+  DropFileReader door{drop, dropName};
+  record.Speed = door.SmallNumber(door_line::kSpeed);
+  record.Node = door.SmallNumber(door_line::kNode);
+  const std::string nameLine = door.Line(door_line::kUserName);
   if (nameLine.empty()) {
     CloseDropFile(&drop, names);
     return;
   }
   record.UserName = CleanUpName(RightTrimBlanks(nameLine));
-  record.From = ReadDropLines(drop, 1, dropName);                                     // line 11
-  record.CallCount = RoundToInt16(NumberFromText(ReadDropLines(drop, 5, dropName)));  // line 16
-  const int32_t userRecord = RoundToInt32(NumberFromText(ReadDropLines(drop, 10, dropName)));
-  const std::string ecLine = ReadDropLines(drop, 12, dropName);  // line 38
+  record.From = door.Line(door_line::kFrom);
+  record.CallCount = door.SmallNumber(door_line::kCallCount);
+  const int32_t userRecord = door.Number(door_line::kUserRecord);
+  const std::string ecLine = door.Line(door_line::kEcFlag);
   record.EcFlag = ecLine.empty() ? ' ' : ecLine[0];
-  record.LogonTime = TimeLineValue(ReadDropLines(drop, 6, dropName));  // line 44
-  const std::string logoffLine = ReadDropLines(drop, 1, dropName);     // line 45
+  record.LogonTime = TimeLineValue(door.Line(door_line::kLogonTime));
+  const std::string logoffLine = door.Line(door_line::kLogoffTime);
   if (IsStaleCall(logoffLine, now.Hour, now.Minute)) {
     CloseDropFile(&drop, names);
     return;
