@@ -122,7 +122,8 @@ int main(int argc, char** argv) {
   CallerStore store;
   OpenStoreForUpdate(kDayKey, config, names, &store);
   DisplayFile display;
-  WriteDisplayHeader(options, config, BuildCalendarDate(1992, 3, 15), &store, &display);
+  SwitchStoreToReadingAndCreateDisplay(options, config, &store, &display);
+  WriteDisplayHeader(config, BuildCalendarDate(1992, 3, 15), &display);
   ListingTotals totals = ListCallers(store.RunCount, options, config, exclusions, &store, &display);
   WriteStatistics(totals, options, now, names, &store, &display);
   double listing = Seconds(start);

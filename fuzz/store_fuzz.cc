@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ExclusionList exclusions = LoadExclusionList(fuzz::Names());
     OpenStoreForUpdate(fuzz::kFuzzDayKey, config, fuzz::Names(), &store);
     CaptureCaller(config, fuzz::Names(), fuzz::FuzzNow(), &store);
-    WriteDisplayHeader(options, config, date, &store, &display);
+    SwitchStoreToReadingAndCreateDisplay(options, config, &store, &display);
+    WriteDisplayHeader(config, date, &display);
     ListingTotals totals =
         ListCallers(store.RunCount, options, config, exclusions, &store, &display);
     WriteStatistics(totals, options, fuzz::FuzzNow(), fuzz::Names(), &store, &display);

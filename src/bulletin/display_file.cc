@@ -7,6 +7,7 @@
 #include "run/error_handling.h"
 #include "run/file_names.h"
 #include "run/guarded_file.h"
+#include "run/text_rules.h"
 
 namespace visitlog {
 
@@ -19,17 +20,13 @@ constexpr size_t kFlushThreshold = size_t{64} * 1024;
 // The frame's inner width; lines 1 to 3 are 79 characters wide.
 constexpr int kInnerWidth = 77;
 
-std::string Repeated(char c, int count) {
-  return std::string(count > 0 ? static_cast<size_t>(count) : 0, c);
-}
-
 }  // namespace
 
 void WriteDisplayLine(DisplayFile* display, std::string_view text) {
   QueueWrite(display->Handle, text);
   QueueWrite(display->Handle, "\r\n");
   ++display->LineCount;
-  if (display->Handle.Queued.size() > kFlushThreshold) FlushDisplayLines(display);
+  if (display->Handle.QueuedSize() > kFlushThreshold) FlushDisplayLines(display);
 }
 
 void FlushDisplayLines(DisplayFile* display) {
@@ -72,24 +69,25 @@ std::string BannerLine(std::string_view dateLine) {
          std::string(1, cp437::kSingleVertical) + "@07@";
 }
 
-void WriteHeaderLines(const BbsConfig& config, const CalendarDate& date, DisplayFile* display) {
+void WriteDisplayHeader(const BbsConfig& config, const CalendarDate& date, DisplayFile* display) {
   WriteDisplayLine(display, TitleLine(config.BoardName));
   WriteDisplayLine(display, BannerLine(date.DateLine));
   WriteDisplayLine(display, "@1A@" + std::string(1, cp437::kSingleBottomLeft) +
                                 Repeated(cp437::kSingleHorizontal, kInnerWidth) +
                                 std::string(1, cp437::kSingleBottomRight) + "@07@");
   WriteDisplayLine(display, "@30@" + std::string(kColumnHeader) + "@07@");
+  // The run serves the timer event before the listing starts.
+  FlushDisplayLines(display);
 }
 
-void WriteDisplayHeader(const RunOptions& options, const BbsConfig& config,
-                        const CalendarDate& date, CallerStore* store, DisplayFile* display) {
+void SwitchStoreToReadingAndCreateDisplay(const RunOptions& options, const BbsConfig& config,
+                                          CallerStore* store, DisplayFile* display) {
+  // The update handle denies other nodes their writes: it goes first, so
+  // they are not kept waiting while this display file is created.
   CloseStore(store);
   ResetRetryCounter();
   CreateDisplayFile(options, config, display);
   OpenStoreForDisplay(store);
-  WriteHeaderLines(config, date, display);
-  // The run serves the timer event before the listing starts.
-  FlushDisplayLines(display);
 }
 
 }  // namespace visitlog

@@ -34,13 +34,15 @@ void FlushDisplayLines(DisplayFile* display);
 // Writes the pending lines and closes the file (the display-file handler guards both).
 void CloseDisplayFile(DisplayFile* display);
 
-// Closes the store's update handle, creates the display file, opens the
-// store for reading and writes the four header lines.
-void WriteDisplayHeader(const RunOptions& options, const BbsConfig& config,
-                        const CalendarDate& date, CallerStore* store, DisplayFile* display);
-// Creates the display file and writes the four header lines.
+// The step from capture to listing: closes the store's update handle,
+// creates the display file and opens the store's read handle at its first
+// record.
+void SwitchStoreToReadingAndCreateDisplay(const RunOptions& options, const BbsConfig& config,
+                                          CallerStore* store, DisplayFile* display);
+// Creates (or empties) the display file in the chosen conference directory.
 void CreateDisplayFile(const RunOptions& options, const BbsConfig& config, DisplayFile* display);
-void WriteHeaderLines(const BbsConfig& config, const CalendarDate& date, DisplayFile* display);
+// Writes the four header lines and the queue with them; the line count is then 4.
+void WriteDisplayHeader(const BbsConfig& config, const CalendarDate& date, DisplayFile* display);
 // The header's first line for a board name (title frame with its rules).
 std::string TitleLine(std::string_view boardName);
 std::string BannerLine(std::string_view dateLine);

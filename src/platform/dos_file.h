@@ -34,6 +34,8 @@ struct DosFile {
   ~DosFile();
 
   bool IsOpen() const { return Fd >= 0; }
+  // How many bytes QueueWrite has gathered that are not written yet.
+  size_t QueuedSize() const { return Queued.size(); }
 
   int Fd = -1;
   std::string HostPath;

@@ -21,7 +21,6 @@
 #include "run/error_handling.h"
 #include "run/file_names.h"
 #include "run/run_options.h"
-#include "run/text_rules.h"
 #include "store/caller_capture.h"
 #include "store/caller_store.h"
 
@@ -67,8 +66,6 @@ void RunSteps(std::string_view commandLine) {
   ConsoleFlush();
   ServeTimerEvents();
 
-  // The sysop test compares 25-character upper-case names.
-  config.SysopName = PadOrCut(UpperCase(config.SysopName), kUserNameWidth);
   LocalDateTime today = LocalNow();
   CalendarDate date = BuildCalendarDate(today.Year, today.Month, today.Day);
   ExclusionList exclusions = LoadExclusionList(names);
@@ -81,7 +78,8 @@ void RunSteps(std::string_view commandLine) {
   ServeTimerEvents();
 
   DisplayFile display;
-  WriteDisplayHeader(options, config, date, &store, &display);
+  SwitchStoreToReadingAndCreateDisplay(options, config, &store, &display);
+  WriteDisplayHeader(config, date, &display);
   ServeTimerEvents();
   ListingTotals totals = ListCallers(store.RunCount, options, config, exclusions, &store, &display);
   ConsoleFlush();

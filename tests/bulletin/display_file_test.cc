@@ -166,7 +166,8 @@ class DisplayFileTest : public ::testing::Test {
     OpenStoreForUpdate(kDayKey, config_, names_, &store);
     EXPECT_EQ(store.RunCount, static_cast<int32_t>(records.size()));
     DisplayFile display;
-    WriteDisplayHeader(options_, config_, BuildCalendarDate(1992, 3, 15), &store, &display);
+    SwitchStoreToReadingAndCreateDisplay(options_, config_, &store, &display);
+    WriteDisplayHeader(config_, BuildCalendarDate(1992, 3, 15), &display);
     EXPECT_EQ(display.LineCount, 4);
     totals_ = ListCallers(store.RunCount, options_, config_, exclusions_, &store, &display);
     WriteStatistics(totals_, options_, now_, names_, &store, &display);
@@ -357,7 +358,8 @@ TEST_F(DisplayFileTest, AnAbortLeavesTheFileAsFarAsItWasWritten) {
   CallerStore store;
   OpenStoreForUpdate(kDayKey, config_, names_, &store);
   DisplayFile display;
-  WriteDisplayHeader(options_, config_, BuildCalendarDate(1992, 3, 15), &store, &display);
+  SwitchStoreToReadingAndCreateDisplay(options_, config_, &store, &display);
+  WriteDisplayHeader(config_, BuildCalendarDate(1992, 3, 15), &display);
   ArmTimer([] { throw RunEnded{}; });
   // The event is first due one second after it is armed.
   while (!TimerDue()) SleepSeconds(0.01);
