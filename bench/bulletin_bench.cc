@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
   using namespace visitlog;
   int records = argc > 1 ? std::atoi(argv[1]) : 1000000;
   tools::TempTree tree("visitlog-bench");
-  tools::SampleBoard board = tools::BuildSampleBoard(tree.Path(), tools::SampleBoardSpec{});
+  tools::SampleBoard board = tools::BuildSampleBoard(tree.Path(), tools::SampleBoardSetup{});
   std::vector<tools::SampleRecord> sample;
   sample.reserve(static_cast<size_t>(records));
   for (int i = 0; i < records; ++i) {

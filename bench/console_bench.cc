@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
   int runs = argc > 2 ? std::atoi(argv[2]) : 5;
   visitlog::tools::TempTree tree("console-bench");
   visitlog::tools::SampleBoard board =
-      visitlog::tools::BuildSampleBoard(tree.Path(), visitlog::tools::SampleBoardSpec{});
+      visitlog::tools::BuildSampleBoard(tree.Path(), visitlog::tools::SampleBoardSetup{});
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);

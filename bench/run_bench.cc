@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
   Measure emptyMinimal;
   for (int records : sizes) {
     TempTree tree("visitlog-bench");
-    SampleBoard board = BuildSampleBoard(tree.Path(), SampleBoardSpec());
+    SampleBoard board = BuildSampleBoard(tree.Path(), SampleBoardSetup());
     WriteFileBytes(board.StorePath(), StoreOf(records));
     const std::string display = board.DisplayDir(0) + "/TODAY.BBS";
     const std::string floorOut = board.DisplayDir(0) + "/FLOOR.OUT";
@@ -213,7 +213,7 @@ int main(int argc, char** argv) {
   {
     constexpr int kNodes = 64;
     TempTree tree("visitlog-bench");
-    SampleBoardSpec setup;
+    SampleBoardSetup setup;
     setup.Nodes = kNodes;
     SampleBoard board = BuildSampleBoard(tree.Path(), setup);
     WriteFileBytes(board.StorePath(), StoreOf(100));

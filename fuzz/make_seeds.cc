@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   Seed(dir, "door_sys_fuzz", "no_name", DoorSysText(caller));
   Seed(dir, "door_sys_fuzz", "short", DoorSysText(SampleCaller()).substr(0, 200));
 
-  SampleBoardSpec setup;
+  SampleBoardSetup setup;
   Seed(dir, "makewild_fuzz", "sample", MakewildBytes(setup, ".\\..\\..\\DATA\\"));
   setup.HighestConference = 1000;
   setup.DefaultNode = 255;
@@ -67,8 +67,8 @@ int main(int argc, char** argv) {
   Seed(dir, "allusers_fuzz", "wide",
        std::string("\xe8\x03", 2) + AllusersBytes({"A", "0123456789ABC"}, 1000));
 
-  SampleBoardSpec listSpec;
-  Seed(dir, "exclusion_list_fuzz", "sample", listSpec.ExclusionList);
+  SampleBoardSetup sampleSetup;
+  Seed(dir, "exclusion_list_fuzz", "sample", sampleSetup.ExclusionList);
   Seed(dir, "exclusion_list_fuzz", "kinds",
        "P:REGULAR\r\nu:  john doe\r\nN:3\r\n\r\n; note\r\nN:12\nP:\x1a tail");
 

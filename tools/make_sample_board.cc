@@ -26,7 +26,7 @@
 namespace {
 
 using visitlog::tools::SampleBoard;
-using visitlog::tools::SampleBoardSpec;
+using visitlog::tools::SampleBoardSetup;
 using visitlog::tools::SampleCaller;
 using visitlog::tools::SampleRecord;
 
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
   localtime_r(&clock, &now);
   const int nowMinutes = MinutesOfDay(now);
 
-  SampleBoardSpec setup;
+  SampleBoardSetup setup;
   setup.Nodes = nodes;
   setup.UserTags = kTags;
   setup.ExclusionList =

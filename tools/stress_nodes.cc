@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
     root = options.Keep;
     MakeDirectories(root);
   }
-  SampleBoardSpec setup;
+  SampleBoardSetup setup;
   setup.Nodes = options.Nodes;
   SampleBoard board = BuildSampleBoard(root, setup);
 

@@ -37,7 +37,7 @@ FuzzWorld& World() {
   if (world != nullptr) return *world;
   world = new FuzzWorld;
   world->Tree = std::make_unique<tools::TempTree>("visitlog-fuzz");
-  tools::SampleBoardSpec setup;
+  tools::SampleBoardSetup setup;
   world->Board = tools::BuildSampleBoard(world->Tree->Path(), setup);
   tools::SampleCaller caller;  // logs off at 14:31, the fuzz clock's minute
   tools::WriteDoorSys(world->Board, 1, caller);

@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadBbsConfigTest, ::testing::ValuesIn(kConfigCa
 class BbsConfigTest : public boardtest::BoardTreeTest {};
 
 TEST_F(BbsConfigTest, ReadsTheSampleBoardsFile) {
-  tools::SampleBoardSpec setup;
+  tools::SampleBoardSetup setup;
   setup.SysopFirst = "john";
   setup.SysopLast = "van Dam";
   setup.DefaultNode = 4;
@@ -108,7 +108,7 @@ TEST_F(BbsConfigTest, UnreachableFileGivesTheCannotAccessReport) {
 // Whole runs: what the board's console shows.
 
 TEST_F(BbsConfigTest, MissingFileEndsTheRunBelowTheBannerWithoutPause) {
-  testing::RunResult result = RunInNode({"TODAY"}, /*fast=*/false);
+  test_support::RunResult result = RunInNode({"TODAY"}, /*fast=*/false);
   EXPECT_EQ(result.ExitStatus, 0);
   EXPECT_EQ(result.Out,
             kBanner + "\nERROR - cannot access MAKEWILD.DAT from within current directory\n");
@@ -128,11 +128,11 @@ const TruncationCase kTruncations[] = {
 };
 
 TEST_F(BbsConfigTest, ShortFileEndsTheRunWithTheErrorLineOfTheFailedRead) {
-  tools::SampleBoardSpec setup;
+  tools::SampleBoardSetup setup;
   const std::string whole = tools::MakewildBytes(setup, ".\\..\\..\\DATA\\");
   for (const TruncationCase& c : kTruncations) {
     WriteHome("MAKEWILD.DAT", whole.substr(0, c.Length));
-    testing::RunResult result = RunInNode({"TODAY"});
+    test_support::RunResult result = RunInNode({"TODAY"});
     EXPECT_EQ(result.ExitStatus, 0);
     EXPECT_EQ(result.Out, kBanner + "\n>> Line " + std::to_string(c.Location) +
                               " , error 62 on accessing MAKEWILD.DAT <<\n")
@@ -153,10 +153,10 @@ TEST_F(BbsConfigTest, HighestConferenceBoundsTheCommandLinesConference) {
       {8192, {"TODAY", "-c:1001"}, "TODAY -C:1001"},
   };
   for (const BoundCase& c : cases) {
-    tools::SampleBoardSpec setup;
+    tools::SampleBoardSetup setup;
     setup.HighestConference = c.Highest;
     WriteHome("MAKEWILD.DAT", tools::MakewildBytes(setup, ".\\..\\..\\DATA\\"));
-    testing::RunResult result = RunInNode(c.Arguments);
+    test_support::RunResult result = RunInNode(c.Arguments);
     EXPECT_EQ(result.ExitStatus, 0);
     EXPECT_EQ(result.Out, kBanner + "\nCOMMAND LINE: " + c.Shown + "\n>> " +
                               std::string(CommandLineMessage(12)) + " <<\n")

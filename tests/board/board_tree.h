@@ -77,13 +77,13 @@ class BoardTreeTest : public ::testing::Test {
 
   // A whole run of the program in the node directory; faketime runs the
   // clock fifty times fast, so a ten-second pause takes a fifth of a second.
-  testing::RunResult RunInNode(std::vector<std::string> arguments, bool fast = true) const {
-    testing::RunSpec setup;
+  test_support::RunResult RunInNode(std::vector<std::string> arguments, bool fast = true) const {
+    test_support::RunSetup setup;
     setup.Arguments = std::move(arguments);
     setup.Directory = NodeDir();
     setup.Environment["WCNODEID"] = std::nullopt;
     if (fast) setup.FakeTime = "@2026-12-22 14:34:00 x50";
-    return testing::RunVisitlog(setup);
+    return test_support::RunVisitlog(setup);
   }
 
   std::string Out;

@@ -76,7 +76,7 @@ TEST_F(ConferenceDirsTest, UnreachableFileGivesTheCannotAccessReport) {
 
 // Whole runs with a board whose CONFDESC.DAT is shorter than the conference.
 TEST_F(ConferenceDirsTest, ShortFileEndsTheRunWithTheErrorLine) {
-  tools::SampleBoardSpec setup;
+  tools::SampleBoardSetup setup;
   setup.HighestConference = 5;
   WriteHome("MAKEWILD.DAT", tools::MakewildBytes(setup, ".\\..\\..\\DATA\\"));
   struct ShortCase {
@@ -92,7 +92,7 @@ TEST_F(ConferenceDirsTest, ShortFileEndsTheRunWithTheErrorLine) {
   };
   for (const ShortCase& c : cases) {
     WriteHome("CONFDESC.DAT", std::string(c.Length, '\0'));
-    testing::RunResult result = RunInNode({"TODAY", c.Conference});
+    test_support::RunResult result = RunInNode({"TODAY", c.Conference});
     EXPECT_EQ(result.ExitStatus, 0);
     EXPECT_EQ(result.Out, kBanner + "\n>> Line " + std::to_string(c.Location) +
                               " , error 62 on accessing CONFDESC.DAT <<\n")
@@ -101,9 +101,9 @@ TEST_F(ConferenceDirsTest, ShortFileEndsTheRunWithTheErrorLine) {
 }
 
 TEST_F(ConferenceDirsTest, MissingFileEndsTheRunWithoutPause) {
-  tools::SampleBoardSpec setup;
+  tools::SampleBoardSetup setup;
   WriteHome("MAKEWILD.DAT", tools::MakewildBytes(setup, ".\\..\\..\\DATA\\"));
-  testing::RunResult result = RunInNode({"TODAY"}, /*fast=*/false);
+  test_support::RunResult result = RunInNode({"TODAY"}, /*fast=*/false);
   EXPECT_EQ(result.ExitStatus, 0);
   EXPECT_EQ(result.Out,
             kBanner + "\nERROR - cannot access CONFDESC.DAT from within current directory\n");

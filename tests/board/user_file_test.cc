@@ -203,14 +203,14 @@ TEST_F(UserFileFailureTest, MissingUserFileEndsTheRunWithTheErrorLine) {
   for (const FailureCase& c : cases) {
     if (c.MakeDataDir) tools::MakeDirectories(Home() + "/DATA");
     const std::string resultPath = tree_.Join("child-result");
-    testing::RunSpec setup;
+    test_support::RunSetup setup;
     setup.Program = self;
     setup.Arguments = {"--gtest_filter=UserFileChild.ReportsAFailure"};
     setup.Directory = NodeDir();
     setup.Environment[kChildResult] = resultPath;
     setup.Environment["VISITLOG_CHILD_DATA_PATH"] = c.DataPath;
     setup.FakeTime = "@2026-12-22 14:34:00 x50";
-    testing::RunResult result = testing::RunVisitlog(setup);
+    test_support::RunResult result = test_support::RunVisitlog(setup);
     EXPECT_EQ(result.ExitStatus, 0) << result.Out << result.Err;
     EXPECT_EQ(tools::ReadFileBytes(resultPath), c.Expected) << c.DataPath;
     EXPECT_LT(result.Seconds, 5);

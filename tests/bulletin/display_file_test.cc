@@ -127,7 +127,7 @@ SampleRecord Caller(int node, int logon, int logoff, const std::string& name,
 class DisplayFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    board_ = tools::BuildSampleBoard(tree_.Path(), tools::SampleBoardSpec{});
+    board_ = tools::BuildSampleBoard(tree_.Path(), tools::SampleBoardSetup{});
     char* cwd = getcwd(nullptr, 0);
     oldDirectory_ = cwd;
     std::free(cwd);

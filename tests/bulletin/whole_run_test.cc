@@ -38,19 +38,19 @@ std::vector<std::string> SplitLines(const std::string& bytes) {
 class WholeRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    board_ = tools::BuildSampleBoard(tree_.Path(), tools::SampleBoardSpec{});
+    board_ = tools::BuildSampleBoard(tree_.Path(), tools::SampleBoardSetup{});
     caller_.Logon = "14:02";
     caller_.Logoff = "14:33";
     caller_.Node = 1;
   }
 
-  testing::RunResult Run(std::vector<std::string> arguments) const {
-    testing::RunSpec setup;
+  test_support::RunResult Run(std::vector<std::string> arguments) const {
+    test_support::RunSetup setup;
     setup.Arguments = std::move(arguments);
     setup.Directory = board_.NodeDir(1);
     setup.Environment["WCNODEID"] = "1";
     setup.FakeTime = kFakeTime;
-    return testing::RunVisitlog(setup);
+    return test_support::RunVisitlog(setup);
   }
 
   std::string DoorSys() const { return board_.NodeDir(1) + "/DOOR.SYS"; }
@@ -87,7 +87,7 @@ TEST_F(WholeRunTest, RecordsTheCallerAndRewritesTheDisplayFile) {
                                                    Earlier(3, 1000, 1045, "Mid Morning")}));
   tools::WriteFileBytes(Display(), std::string(5000, 'x'));
   tools::WriteDoorSys(board_, 1, caller_);
-  testing::RunResult result = Run({"TODAY", "-c:0"});
+  test_support::RunResult result = Run({"TODAY", "-c:0"});
   ASSERT_EQ(result.ExitStatus, 0);
   EXPECT_EQ(result.Out.find(">> "), std::string::npos) << result.Out;
 
@@ -115,7 +115,7 @@ TEST_F(WholeRunTest, RecordsTheCallerAndRewritesTheDisplayFile) {
 
 TEST_F(WholeRunTest, KillOptionDeletesDoorSysAfterACompletedRun) {
   tools::WriteDoorSys(board_, 1, caller_);
-  testing::RunResult result = Run({"TODAY", "-k"});
+  test_support::RunResult result = Run({"TODAY", "-k"});
   ASSERT_EQ(result.ExitStatus, 0);
   EXPECT_EQ(result.Out.find(">> "), std::string::npos) << result.Out;
   EXPECT_FALSE(tools::FileExists(DoorSys()));
@@ -128,7 +128,7 @@ TEST_F(WholeRunTest, KillOptionDeletesDoorSysAfterACompletedRun) {
 TEST_F(WholeRunTest, KillOptionLeavesDoorSysAfterAReport) {
   tools::WriteDoorSys(board_, 1, caller_);
   tools::RemoveTree(board_.DisplayDir(0));
-  testing::RunResult result = Run({"TODAY", "-k"});
+  test_support::RunResult result = Run({"TODAY", "-k"});
   ASSERT_EQ(result.ExitStatus, 0);
   EXPECT_NE(result.Out.find(">> Line 10130 , error 76 on accessing TODAY.BBS <<"),
             std::string::npos)
@@ -145,7 +145,7 @@ TEST_F(WholeRunTest, WithoutDoorSysTheDisplayIsStillRewritten) {
                         tools::StoreBytes(kToday, {Earlier(2, 900, 930, "Early Bird")}));
   for (const std::vector<std::string>& arguments :
        std::vector<std::vector<std::string>>{{"TODAY"}, {"TODAY", "-k"}, {"TODAY", "/b", "-k"}}) {
-    testing::RunResult result = Run(arguments);
+    test_support::RunResult result = Run(arguments);
     ASSERT_EQ(result.ExitStatus, 0);
     EXPECT_EQ(result.Out.find(">> "), std::string::npos) << result.Out;
     int32_t count = 0;

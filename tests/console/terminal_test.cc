@@ -18,8 +18,8 @@
 namespace visitlog {
 namespace {
 
-using testing::ShellQuote;
-using testing::TmuxPane;
+using test_support::ShellQuote;
+using test_support::TmuxPane;
 using Clock = std::chrono::steady_clock;
 
 const std::string kBanner =
@@ -28,7 +28,7 @@ const std::string kBanner =
 class TerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!testing::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    if (!test_support::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   }
 
   // The shell command of the pane: the program in `dir`, then the terminal's
@@ -40,7 +40,7 @@ class TerminalTest : public ::testing::Test {
                        " && env -u NO_COLOR WCNODEID=1 ASAN_OPTIONS=verify_asan_link_order=0 " +
                        extraEnv + " ";
     if (!fakeTime.empty()) {
-      line += "LD_PRELOAD=" + ShellQuote(testing::FaketimeLibrary()) +
+      line += "LD_PRELOAD=" + ShellQuote(test_support::FaketimeLibrary()) +
               " FAKETIME=" + ShellQuote(fakeTime) + " ";
     }
     line += ShellQuote(VISITLOG_BINARY);
@@ -84,7 +84,7 @@ class TerminalTest : public ::testing::Test {
   }
 
   tools::SampleBoard MakeBoard() {
-    board_ = tools::BuildSampleBoard(tree_.Path(), tools::SampleBoardSpec{});
+    board_ = tools::BuildSampleBoard(tree_.Path(), tools::SampleBoardSetup{});
     tools::WriteDoorSys(board_, 1, tools::SampleCaller{});
     return board_;
   }

@@ -7,7 +7,7 @@
 
 #include "faults/fault_board.h"
 
-namespace visitlog::testing {
+namespace visitlog::test_support {
 namespace {
 
 struct CutCase {
@@ -114,4 +114,4 @@ TEST(BoardFilesTest, ReadOnlyDataDirectory) {
 }
 
 }  // namespace
-}  // namespace visitlog::testing
+}  // namespace visitlog::test_support

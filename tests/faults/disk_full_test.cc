@@ -6,7 +6,7 @@
 
 #include "faults/fault_board.h"
 
-namespace visitlog::testing {
+namespace visitlog::test_support {
 namespace {
 
 TEST(DiskFullTest, StoreAppendFailsAndKeepsEveryEarlierCaller) {
@@ -47,4 +47,4 @@ TEST(DiskFullTest, DisplayFileFailsAfterTheCallerIsRecorded) {
 }
 
 }  // namespace
-}  // namespace visitlog::testing
+}  // namespace visitlog::test_support

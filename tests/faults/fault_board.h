@@ -13,7 +13,7 @@
 #include "support/run_binary.h"
 #include "temp_tree.h"
 
-namespace visitlog::testing {
+namespace visitlog::test_support {
 
 inline constexpr char kFaultTime[] = "@2026-12-22 14:32:00 x50";
 inline const int32_t kFaultDay = tools::DayKeyOf(2026, 12, 22);
@@ -23,7 +23,7 @@ struct FaultBoard {
   tools::SampleBoard Board;
 
   FaultBoard() {
-    Board = tools::BuildSampleBoard(Tree.Path(), tools::SampleBoardSpec());
+    Board = tools::BuildSampleBoard(Tree.Path(), tools::SampleBoardSetup());
     tools::WriteDoorSys(Board, 1, tools::SampleCaller());
     tools::WriteActivityLog(Board, 1, false);
   }
@@ -41,7 +41,7 @@ struct FaultBoard {
 
   // `fakeTime` empty: the real clock (the DOOR.SYS must then name now).
   RunResult Run(long long fileSizeLimit = -1, const std::string& fakeTime = kFaultTime) const {
-    RunSpec setup;
+    RunSetup setup;
     setup.Arguments = {"TODAY", "-q"};
     setup.Directory = Board.NodeDir(1);
     setup.Environment["WCNODEID"] = std::nullopt;
@@ -80,4 +80,4 @@ inline std::string ErrorLine(int location, int failure, const std::string& name)
          " on accessing " + name + " <<";
 }
 
-}  // namespace visitlog::testing
+}  // namespace visitlog::test_support

@@ -11,7 +11,7 @@
 #include "faults/fault_board.h"
 #include "platform/dos_file.h"
 
-namespace visitlog::testing {
+namespace visitlog::test_support {
 namespace {
 
 struct HeldFile {
@@ -111,4 +111,4 @@ TEST(LockedFilesTest, DropFileVanishedBeforeTheRun) {
 }
 
 }  // namespace
-}  // namespace visitlog::testing
+}  // namespace visitlog::test_support

@@ -16,7 +16,7 @@
 
 #include "faults/fault_board.h"
 
-namespace visitlog::testing {
+namespace visitlog::test_support {
 namespace {
 
 // Long enough for a slow sanitizer build, far shorter than a hang.
@@ -85,7 +85,7 @@ TEST(NonRegularFilesTest, EachIsRefusedAtOnceUnderItsHandler) {
     FaultBoard fb;
     const std::string path = c.Path(fb.Board);
     MakeNonRegular(path, c.Type);
-    RunSpec setup;
+    RunSetup setup;
     setup.Arguments = {"TODAY", "-q"};
     setup.Directory = fb.Board.NodeDir(1);
     setup.Environment["WCNODEID"] = std::nullopt;
@@ -121,7 +121,7 @@ TEST(NonRegularFilesTest, AnotherNodesCallerIsRecordedWhileOneDropFileIsAFifo) {
   tools::WriteActivityLog(fb.Board, 2, false);
 
   auto setupFor = [&](int node) {
-    RunSpec setup;
+    RunSetup setup;
     setup.Arguments = {"TODAY", "-q"};
     setup.Directory = fb.Board.NodeDir(node);
     setup.Environment["WCNODEID"] = std::to_string(node);
@@ -147,4 +147,4 @@ TEST(NonRegularFilesTest, AnotherNodesCallerIsRecordedWhileOneDropFileIsAFifo) {
 }
 
 }  // namespace
-}  // namespace visitlog::testing
+}  // namespace visitlog::test_support

@@ -7,7 +7,7 @@
 
 #include "faults/fault_board.h"
 
-namespace visitlog::testing {
+namespace visitlog::test_support {
 namespace {
 
 TEST(StoreCutTest, EveryLengthUpToThreeRecords) {
@@ -57,4 +57,4 @@ TEST(StoreCutTest, CutCountOfMillionsFromTheFuzzer) {
 }
 
 }  // namespace
-}  // namespace visitlog::testing
+}  // namespace visitlog::test_support

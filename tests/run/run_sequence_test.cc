@@ -11,8 +11,8 @@
 namespace visitlog {
 namespace {
 
-using testing::RunSpec;
-using testing::RunVisitlog;
+using test_support::RunSetup;
+using test_support::RunVisitlog;
 
 const char kBanner[] = "VISITLOG version 3.36, the day's callers of a multi-node Wildcat! board\n";
 
@@ -39,10 +39,10 @@ TEST(RunSequenceTest, HelpForEmptyBlankAndQuestionMark) {
   tools::TempTree empty;
   const std::vector<std::vector<std::string>> lines = {{}, {"   "}, {"?"}, {" ", "?"}};
   for (const auto& arguments : lines) {
-    RunSpec setup;
+    RunSetup setup;
     setup.Arguments = arguments;
     setup.Directory = empty.Path();
-    testing::RunResult result = RunVisitlog(setup);
+    test_support::RunResult result = RunVisitlog(setup);
     EXPECT_EQ(result.ExitStatus, 0);
     EXPECT_EQ(result.Out, HelpOutput()) << arguments.size();
     EXPECT_EQ(result.Err, "");
@@ -53,11 +53,11 @@ TEST(RunSequenceTest, HelpForEmptyBlankAndQuestionMark) {
 
 TEST(RunSequenceTest, CommandLineErrorNeedsNoBoardAndPausesTenSeconds) {
   tools::TempTree empty;
-  RunSpec setup;
+  RunSetup setup;
   setup.Arguments = {"list", "/b", "-d"};
   setup.Directory = empty.Path();
   setup.FakeTime = "@2026-12-22 14:34:00 x50";
-  testing::RunResult result = RunVisitlog(setup);
+  test_support::RunResult result = RunVisitlog(setup);
   EXPECT_EQ(result.ExitStatus, 0);
   EXPECT_EQ(result.Out,
             std::string(kBanner) +

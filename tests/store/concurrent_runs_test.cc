@@ -64,7 +64,7 @@ class ConcurrentRunsTest : public storetest::StoreTest {
       tools::NodeRun run;
       run.Argv = {VISITLOG_BINARY, "TODAY", "-q"};
       run.Directory = board_.NodeDir(node);
-      for (const auto& [name, value] : testing::FaketimeEnvironment(storetest::kFakeNow)) {
+      for (const auto& [name, value] : test_support::FaketimeEnvironment(storetest::kFakeNow)) {
         run.Environment[name] = value;
       }
       run.Environment["WCNODEID"] = std::to_string(node);
@@ -91,7 +91,7 @@ class ConcurrentRunsTest : public storetest::StoreTest {
 };
 
 TEST_F(ConcurrentRunsTest, SixteenNodesAtOnceLoseNoCaller) {
-  if (testing::FaketimeLibrary().empty()) GTEST_SKIP() << "needs faketime";
+  if (test_support::FaketimeLibrary().empty()) GTEST_SKIP() << "needs faketime";
   const std::pair<Before, const char*> starts[] = {{Before::Today, "today's store"},
                                                    {Before::None, "no store"},
                                                    {Before::Yesterday, "yesterday's store"}};
@@ -126,7 +126,7 @@ TEST_F(ConcurrentRunsTest, SixteenNodesAtOnceLoseNoCaller) {
 }
 
 TEST_F(ConcurrentRunsTest, RunsKilledAtRandomMomentsLeaveASoundStore) {
-  if (testing::FaketimeLibrary().empty()) GTEST_SKIP() << "needs faketime";
+  if (test_support::FaketimeLibrary().empty()) GTEST_SKIP() << "needs faketime";
   std::mt19937 random(20261222);
   const Before starts[] = {Before::None, Before::Yesterday, Before::Today};
   int round = 100;
@@ -179,12 +179,12 @@ TEST_F(ConcurrentRunsTest, RunsKilledAtRandomMomentsLeaveASoundStore) {
     next.Name = "NEXT CALLER";
     next.Logoff = "14:33";
     tools::WriteDoorSys(board_, 1, next);
-    testing::RunSpec setup;
+    test_support::RunSetup setup;
     setup.Arguments = {"TODAY", "-q"};
     setup.Directory = board_.NodeDir(1);
     setup.Environment["WCNODEID"] = "1";
     setup.FakeTime = storetest::kFakeNow;
-    testing::RunResult after = testing::RunVisitlog(setup);
+    test_support::RunResult after = test_support::RunVisitlog(setup);
     EXPECT_EQ(after.Out.find(">> Line"), std::string::npos) << after.Out;
     StoreFile again = ReadStore();
     EXPECT_EQ(again.Count(), store.Count() + 1);

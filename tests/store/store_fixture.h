@@ -56,7 +56,7 @@ class StoreTest : public ::testing::Test {
     char* cwd = getcwd(nullptr, 0);
     saved_ = cwd;
     std::free(cwd);
-    tools::SampleBoardSpec setup;
+    tools::SampleBoardSetup setup;
     setup.Nodes = 16;
     board_ = tools::BuildSampleBoard(tree_.Path(), setup);
     ASSERT_EQ(chdir(board_.NodeDir(1).c_str()), 0);
@@ -84,13 +84,13 @@ class StoreTest : public ::testing::Test {
     EXPECT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
     const std::string resultPath = tree_.Join("child-result");
     std::remove(resultPath.c_str());
-    testing::RunSpec setup;
+    test_support::RunSetup setup;
     setup.Program = self;
     setup.Arguments = {"--gtest_filter=" + filter};
     setup.Directory = board_.NodeDir(1);
     setup.Environment[variable] = resultPath;
     setup.FakeTime = std::string(kFakeNow) + " x50";
-    testing::RunResult result = testing::RunVisitlog(setup);
+    test_support::RunResult result = test_support::RunVisitlog(setup);
     EXPECT_EQ(result.ExitStatus, 0) << result.Out << result.Err;
     EXPECT_LT(result.Seconds, 8);
     return tools::FileExists(resultPath) ? tools::ReadFileBytes(resultPath) : "no result";

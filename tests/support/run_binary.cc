@@ -19,7 +19,7 @@
 
 extern char** environ;
 
-namespace visitlog::testing {
+namespace visitlog::test_support {
 
 std::string FaketimeLibrary() {
   for (const char* candidate : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
@@ -41,7 +41,7 @@ std::map<std::string, std::string> FaketimeEnvironment(const std::string& fakeTi
           {"ASAN_OPTIONS", asan + "verify_asan_link_order=0"}};
 }
 
-RunResult RunVisitlog(const RunSpec& setup) {
+RunResult RunVisitlog(const RunSetup& setup) {
   std::vector<std::string> argv;
   argv.push_back(setup.Program.empty() ? std::string(VISITLOG_BINARY) : setup.Program);
   argv.insert(argv.end(), setup.Arguments.begin(), setup.Arguments.end());
@@ -133,4 +133,4 @@ RunResult RunVisitlog(const RunSpec& setup) {
   return result;
 }
 
-}  // namespace visitlog::testing
+}  // namespace visitlog::test_support

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace visitlog::testing {
+namespace visitlog::test_support {
 
 struct RunResult {
   int ExitStatus = -1;  // -1 when killed by a signal
@@ -18,7 +18,7 @@ struct RunResult {
   bool TimedOut = false;  // killed (with its process group) after TimeoutSeconds
 };
 
-struct RunSpec {
+struct RunSetup {
   std::vector<std::string> Arguments;  // without the program name
   std::string Directory = ".";
   // Added to (or replacing in) the test's own environment; an empty optional unsets.
@@ -36,7 +36,7 @@ struct RunSpec {
   double TimeoutSeconds = 120;
 };
 
-RunResult RunVisitlog(const RunSpec& setup);
+RunResult RunVisitlog(const RunSetup& setup);
 
 // faketime's library when installed; empty otherwise.
 std::string FaketimeLibrary();
@@ -45,4 +45,4 @@ std::string FaketimeLibrary();
 // a named semaphore; a test that kills it leaves both behind.)
 std::map<std::string, std::string> FaketimeEnvironment(const std::string& fakeTime);
 
-}  // namespace visitlog::testing
+}  // namespace visitlog::test_support

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace visitlog::testing {
+namespace visitlog::test_support {
 
 namespace {
 
@@ -94,4 +94,4 @@ bool TmuxPane::WaitForText(const std::string& text, double seconds) const {
   return false;
 }
 
-}  // namespace visitlog::testing
+}  // namespace visitlog::test_support

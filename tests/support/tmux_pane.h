@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace visitlog::testing {
+namespace visitlog::test_support {
 
 // True when tmux is installed.
 bool TmuxAvailable();
@@ -39,4 +39,4 @@ class TmuxPane {
 // Quotes a text for /bin/sh.
 std::string ShellQuote(const std::string& text);
 
-}  // namespace visitlog::testing
+}  // namespace visitlog::test_support

@@ -10,12 +10,12 @@
 namespace visitlog::tools {
 namespace {
 
-using testing::RunResult;
-using testing::RunSpec;
-using testing::RunVisitlog;
+using test_support::RunResult;
+using test_support::RunSetup;
+using test_support::RunVisitlog;
 
 RunResult RunBbsview(const TempTree& tree, std::vector<std::string> arguments) {
-  RunSpec setup;
+  RunSetup setup;
   setup.Program = std::string(VISITLOG_BINARY_DIR) + "/bbsview";
   setup.Directory = tree.Path();
   setup.Arguments = std::move(arguments);

@@ -17,10 +17,10 @@ const std::string kTool = std::string(VISITLOG_BINARY_DIR) + "/make_sample_board
 
 TEST(MakeSampleBoardTest, TheProgramRunsOnEveryNodeItNames) {
   tools::TempTree tree;
-  testing::RunSpec make;
+  test_support::RunSetup make;
   make.Program = kTool;
   make.Arguments = {tree.Join("board"), "--nodes", "4"};
-  testing::RunResult made = testing::RunVisitlog(make);
+  test_support::RunResult made = test_support::RunVisitlog(make);
   ASSERT_EQ(made.ExitStatus, 0) << made.Err;
 
   const std::string home = tree.Join("board") + "/WC";
@@ -43,11 +43,11 @@ TEST(MakeSampleBoardTest, TheProgramRunsOnEveryNodeItNames) {
     EXPECT_NE(made.Out.find(nodeDir), std::string::npos) << "names node " << node;
     EXPECT_NE(made.Out.find("WCNODEID=" + std::to_string(node)), std::string::npos);
     ASSERT_TRUE(tools::FileExists(nodeDir + "/DOOR.SYS")) << node;
-    testing::RunSpec run;
+    test_support::RunSetup run;
     run.Arguments = {"TODAY", "-p", "-q"};
     run.Directory = nodeDir;
     run.Environment["WCNODEID"] = std::to_string(node);
-    testing::RunResult result = testing::RunVisitlog(run);
+    test_support::RunResult result = test_support::RunVisitlog(run);
     EXPECT_EQ(result.ExitStatus, 0);
     EXPECT_EQ(result.Out.find("ERROR"), std::string::npos) << result.Out;
     EXPECT_EQ(result.Out.find(">> "), std::string::npos) << result.Out;
@@ -59,12 +59,12 @@ TEST(MakeSampleBoardTest, TheProgramRunsOnEveryNodeItNames) {
 TEST(MakeSampleBoardTest, RefusesAMissingDirectoryOrBadNodeCount) {
   for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
            {}, {"x", "--nodes", "0"}, {"x", "--nodes", "100"}, {"--bogus"}}) {
-    testing::RunSpec make;
+    test_support::RunSetup make;
     make.Program = kTool;
     make.Arguments = arguments;
     tools::TempTree tree;
     make.Directory = tree.Path();
-    testing::RunResult result = testing::RunVisitlog(make);
+    test_support::RunResult result = test_support::RunVisitlog(make);
     EXPECT_EQ(result.ExitStatus, 2);
     EXPECT_NE(result.Err.find("usage: make_sample_board"), std::string::npos);
   }

@@ -44,7 +44,7 @@ void PutPadded(std::string& bytes, size_t offset, const std::string& text, size_
   for (size_t i = 0; i < width; ++i) bytes[offset + i] = i < text.size() ? text[i] : ' ';
 }
 
-std::string DirText(const SampleBoardSpec& setup, const std::string& relative) {
+std::string DirText(const SampleBoardSetup& setup, const std::string& relative) {
   // relative: "DATA\" under the home directory.
   if (setup.DriveLetter != 0) return std::string(1, setup.DriveLetter) + ":\\WC\\" + relative;
   return ".\\..\\..\\" + relative;
@@ -62,7 +62,7 @@ std::string SampleBoard::BulletinDir(int conference) const {
   return Home + "/BULLETIN/C" + std::to_string(conference);
 }
 
-std::string MakewildBytes(const SampleBoardSpec& setup, const std::string& dataPathText) {
+std::string MakewildBytes(const SampleBoardSetup& setup, const std::string& dataPathText) {
   std::string bytes(kMakewildSize, '\0');
   PutLengthPrefixed(bytes, kMwFirstName, setup.SysopFirst, 15);
   PutLengthPrefixed(bytes, kMwLastName, setup.SysopLast, 15);
@@ -116,7 +116,7 @@ std::string DoorSysText(const SampleCaller& caller) {
   return text;
 }
 
-SampleBoard BuildSampleBoard(const std::string& root, const SampleBoardSpec& setup) {
+SampleBoard BuildSampleBoard(const std::string& root, const SampleBoardSetup& setup) {
   SampleBoard board;
   board.Root = root;
   board.Home = root + "/WC";

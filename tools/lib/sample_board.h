@@ -36,7 +36,7 @@ struct SampleCaller {
   std::string Logoff = "14:31";  // line 45
 };
 
-struct SampleBoardSpec {
+struct SampleBoardSetup {
   std::string BoardName = "The Sample Board";
   std::string SysopFirst = "Sam";
   std::string SysopLast = "Sysop";
@@ -60,10 +60,10 @@ struct SampleBoard {
 };
 
 // Makes the tree under root (which must exist) and writes the board files.
-SampleBoard BuildSampleBoard(const std::string& root, const SampleBoardSpec& setup);
+SampleBoard BuildSampleBoard(const std::string& root, const SampleBoardSetup& setup);
 
 // Board files as bytes.
-std::string MakewildBytes(const SampleBoardSpec& setup, const std::string& dataPathText);
+std::string MakewildBytes(const SampleBoardSetup& setup, const std::string& dataPathText);
 std::string ConfdescBytes(int conferences, const std::vector<std::string>& bulletinDirTexts,
                           const std::vector<std::string>& displayDirTexts);
 std::string AllusersBytes(const std::vector<std::string>& tags, int highestConference);
