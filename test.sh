@@ -15,6 +15,15 @@ for preset in default asan; do
   echo "== tests ($preset)"
   ctest --preset "$preset" -j "$jobs"
 done
+# What a packager builds (Release, warnings as errors here) and the same
+# sources under clang, whose quick test run catches what only it gets wrong.
+echo "== build (release)"
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs"
+echo "== build and tests (clang)"
+cmake --preset clang >/dev/null
+cmake --build --preset clang -j "$jobs"
+ctest --preset clang -j "$jobs"
 for extra in scripts/checks/*.sh; do
   [ -e "$extra" ] || continue
   echo "== $(basename "$extra" .sh)"
