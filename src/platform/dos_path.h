@@ -1,6 +1,14 @@
 // DOS path texts on this host. The board and the program name files the DOS
 // way (".\..\..\MAKEWILD.DAT", "C:\WC\DATA\VISITLOG.DAT"); this module turns
-// such a text into a host path:
+// such a text into a host path.
+//
+// On Windows the text is native: drive letters, "\" or "/", UNC paths
+// ("\\server\share\WC\DATA\") work as written, and case-blindness is the
+// file system's own. A drive letter X: is replaced by the directory named by
+// VISITLOG_DRIVE_X only when that setting is set (a board moved to other
+// drive letters); unset, the drive is the real one.
+//
+// On POSIX hosts:
 //  - "\" and "/" both separate components;
 //  - a drive letter "X:" stands for the host directory named by the
 //    environment setting VISITLOG_DRIVE_X (one setting per drive);

@@ -65,10 +65,6 @@ void TellUnmappedDrive(char drive) {
 
 }  // namespace
 
-std::string DriveSettingName(char drive) {
-  return std::string("VISITLOG_DRIVE_") + AsciiUpper(drive);
-}
-
 int ResolveDosPath(std::string_view dosPath, std::string* hostPath) {
   std::string text(dosPath);
   std::replace(text.begin(), text.end(), '\\', '/');

@@ -1,6 +1,7 @@
 // Failure numbers: the program's own small set of error kinds. Every host
-// error is turned into one of these in FailureFromErrno, so the rest of the
-// program and its reports only ever see these numbers.
+// error is turned into one of these in FailureFromErrno (on Windows
+// FailureFromWindowsError), so the rest of the program and its reports only
+// ever see these numbers.
 #pragma once
 
 namespace visitlog {
@@ -18,7 +19,10 @@ inline constexpr int kBadRecordNumber = 63;   // a position before the start of 
 inline constexpr int kBadFileName = 64;       // a name the host cannot hold
 inline constexpr int kInternalError = 51;     // anything else
 
-// Maps an errno value to a failure number (table in failure.cc).
+// Maps an errno value to a failure number (POSIX hosts; table in failure_posix.cc).
 int FailureFromErrno(int errorNumber);
+// Maps a Windows error code (GetLastError) to a failure number (Windows;
+// table in failure_win32.cc).
+int FailureFromWindowsError(unsigned long error);
 
 }  // namespace visitlog

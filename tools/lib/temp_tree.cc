@@ -3,19 +3,36 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
 namespace visitlog::tools {
 
 TempTree::TempTree(std::string_view prefix) {
+  // Like mkdtemp on every host: a new directory of six random letters and
+  // digits after the prefix, for its owner only.
   const char* base = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(base != nullptr && *base ? base : "/tmp") + "/" + std::string(prefix) + ".XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = buffer.data();
+  std::filesystem::path parent = (base != nullptr && *base)
+                                     ? std::filesystem::path(base)
+                                     : std::filesystem::temp_directory_path();
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device random;
+  std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = std::string(prefix) + ".";
+    for (int i = 0; i < 6; ++i) name += kLetters[pick(random)];
+    std::filesystem::path candidate = parent / name;
+    std::error_code error;
+    if (std::filesystem::create_directory(candidate, error)) {
+      std::filesystem::permissions(candidate, std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::replace, error);
+      path_ = candidate.generic_string();
+      return;
+    }
+    if (error && error != std::errc::file_exists) break;
+  }
+  throw std::runtime_error("cannot make a temporary directory in " + parent.string());
 }
 
 TempTree::~TempTree() {

@@ -1,0 +1,189 @@
+// DosFile on Windows. The share flags of CreateFile are the DOS share modes
+// themselves, so a Windows node refuses exactly what DOS would; on top, the
+// same one-byte lock as the POSIX build at kShareLockOffset (LockFileEx), so
+// Windows and POSIX nodes on one store refuse each other the same way.
+//
+// The handle lives in a C runtime descriptor (_open_osfhandle), so DosFile
+// keeps one integer on every host. Positioned reads and writes move the
+// handle's own position, which only text reading uses: a file is read either
+// by position or as text lines, never both (the program does not mix them).
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+#include "platform/dos_file.h"
+#include "platform/dos_file_host.h"
+#include "platform/failure.h"
+#include "platform/wide_text_win32.h"
+
+namespace visitlog {
+
+namespace {
+
+int LastFailure() {
+  return FailureFromWindowsError(GetLastError());
+}
+
+HANDLE HandleOf(int fd) {
+  return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+}
+
+OVERLAPPED At(int64_t offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(static_cast<uint64_t>(offset) & 0xFFFFFFFFu);
+  at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
+  return at;
+}
+
+struct OpenChoice {
+  DWORD Access;
+  DWORD Share;
+  DWORD Disposition;
+};
+
+OpenChoice ChoiceFor(ShareMode mode) {
+  constexpr DWORD kDenyNone = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  constexpr DWORD kDenyWrite = FILE_SHARE_READ;
+  switch (mode) {
+    case ShareMode::ReadDenyNone:
+      return {GENERIC_READ, kDenyNone, OPEN_EXISTING};
+    case ShareMode::ReadDenyWrite:
+      return {GENERIC_READ, kDenyWrite, OPEN_EXISTING};
+    case ShareMode::ReadWriteDenyWrite:
+      return {GENERIC_READ | GENERIC_WRITE, kDenyWrite, OPEN_ALWAYS};
+    case ShareMode::CreateDenyWrite:
+      // Not CREATE_ALWAYS: the file is emptied only once the lock is ours,
+      // so a refused open never destroys what another node is writing.
+      return {GENERIC_WRITE, kDenyWrite, OPEN_ALWAYS};
+  }
+  return {GENERIC_READ, kDenyNone, OPEN_EXISTING};
+}
+
+// Takes the share lock for `mode` on the handle, without waiting.
+int TakeShareLock(HANDLE handle, ShareMode mode) {
+  if (mode == ShareMode::ReadDenyNone) return kNoFailure;
+  DWORD flags = LOCKFILE_FAIL_IMMEDIATELY;
+  if (mode != ShareMode::ReadDenyWrite) flags |= LOCKFILE_EXCLUSIVE_LOCK;
+  OVERLAPPED at = At(kShareLockOffset);
+  if (LockFileEx(handle, flags, 0, 1, 0, &at)) return kNoFailure;
+  DWORD error = GetLastError();
+  if (error == ERROR_LOCK_VIOLATION || error == ERROR_SHARING_VIOLATION) {
+    return kPermissionDenied;
+  }
+  return FailureFromWindowsError(error);
+}
+
+bool IsDirectory(const std::wstring& path) {
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
+int OpenHostFile(const std::string& hostPath, ShareMode mode, int* fdOut) {
+  std::wstring path = HostTextToWide(hostPath);
+  OpenChoice choice = ChoiceFor(mode);
+  HANDLE handle = CreateFileW(path.c_str(), choice.Access, choice.Share, nullptr,
+                              choice.Disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    // Windows refuses to open a directory as a file with "access denied";
+    // the POSIX build and DOS name it for what it is.
+    if (error == ERROR_ACCESS_DENIED && IsDirectory(path)) return kPathFileAccess;
+    return FailureFromWindowsError(error);
+  }
+  // A device (CON, NUL, COM1) or a pipe is no board file.
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    CloseHandle(handle);
+    return kPathFileAccess;
+  }
+  if (int failure = TakeShareLock(handle, mode)) {
+    CloseHandle(handle);
+    return failure;
+  }
+  if (mode == ShareMode::CreateDenyWrite) {
+    LARGE_INTEGER start{};
+    if (!SetFilePointerEx(handle, start, nullptr, FILE_BEGIN) || !SetEndOfFile(handle)) {
+      int failure = LastFailure();
+      CloseHandle(handle);
+      return failure;
+    }
+  }
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    return kTooManyFiles;
+  }
+  *fdOut = fd;
+  return kNoFailure;
+}
+
+int CloseHostFile(int fd) {
+  // Released explicitly: Windows frees a closed handle's locks only "soon".
+  OVERLAPPED at = At(kShareLockOffset);
+  UnlockFileEx(HandleOf(fd), 0, 1, 0, &at);  // fails harmlessly when none was taken
+  if (_close(fd) != 0) return kIoError;
+  return kNoFailure;
+}
+
+int ReadNextHostBytes(int fd, char* buffer, size_t size, size_t* got) {
+  *got = 0;
+  DWORD n = 0;
+  DWORD ask = static_cast<DWORD>(std::min<size_t>(size, std::numeric_limits<DWORD>::max()));
+  if (!ReadFile(HandleOf(fd), buffer, ask, &n, nullptr)) return LastFailure();
+  *got = n;
+  return kNoFailure;
+}
+
+int DeleteHostFile(const std::string& hostPath) {
+  if (!DeleteFileW(HostTextToWide(hostPath).c_str())) return LastFailure();
+  return kNoFailure;
+}
+
+int ReadAt(DosFile& file, int64_t offset, std::span<uint8_t> out, size_t* got) {
+  *got = 0;
+  if (offset < 0) return kBadRecordNumber;
+  HANDLE handle = HandleOf(file.Fd);
+  while (*got < out.size()) {
+    OVERLAPPED at = At(offset + static_cast<int64_t>(*got));
+    DWORD ask =
+        static_cast<DWORD>(std::min<size_t>(out.size() - *got, std::numeric_limits<DWORD>::max()));
+    DWORD n = 0;
+    if (!ReadFile(handle, out.data() + *got, ask, &n, &at)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;  // offset at or past the end
+      return LastFailure();
+    }
+    if (n == 0) break;
+    *got += n;
+  }
+  return kNoFailure;
+}
+
+int WriteAt(DosFile& file, int64_t offset, std::span<const uint8_t> data) {
+  if (offset < 0) return kBadRecordNumber;
+  HANDLE handle = HandleOf(file.Fd);
+  size_t done = 0;
+  while (done < data.size()) {
+    OVERLAPPED at = At(offset + static_cast<int64_t>(done));
+    DWORD ask =
+        static_cast<DWORD>(std::min<size_t>(data.size() - done, std::numeric_limits<DWORD>::max()));
+    DWORD n = 0;
+    if (!WriteFile(handle, data.data() + done, ask, &n, &at)) return LastFailure();
+    if (n == 0) return kDiskFull;
+    done += n;
+  }
+  return kNoFailure;
+}
+
+int FileLength(DosFile& file, int64_t* length) {
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(HandleOf(file.Fd), &size)) return LastFailure();
+  *length = static_cast<int64_t>(size.QuadPart);
+  return kNoFailure;
+}
+
+}  // namespace visitlog

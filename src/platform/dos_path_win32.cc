@@ -1,0 +1,38 @@
+#include <cstdlib>
+
+#include "platform/dos_path.h"
+#include "platform/failure.h"
+
+namespace visitlog {
+
+namespace {
+
+bool IsDriveLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+}  // namespace
+
+int ResolveDosPath(std::string_view dosPath, std::string* hostPath) {
+  if (dosPath.empty()) {
+    *hostPath = ".";
+    return kNoFailure;
+  }
+  if (dosPath.size() >= 2 && dosPath[1] == ':' && IsDriveLetter(dosPath[0])) {
+    const char* mapped = std::getenv(DriveSettingName(dosPath[0]).c_str());
+    if (mapped != nullptr && *mapped != '\0') {
+      std::string base = mapped;
+      std::string_view rest = dosPath.substr(2);
+      bool baseEndsInSeparator = base.back() == '\\' || base.back() == '/';
+      bool restStartsWithSeparator = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
+      if (!baseEndsInSeparator && !restStartsWithSeparator && !rest.empty()) base += '\\';
+      if (baseEndsInSeparator && restStartsWithSeparator) rest.remove_prefix(1);
+      *hostPath = base + std::string(rest);
+      return kNoFailure;
+    }
+  }
+  *hostPath = std::string(dosPath);
+  return kNoFailure;
+}
+
+}  // namespace visitlog

@@ -1,0 +1,11 @@
+#include <csignal>
+
+#include "platform/host_process.h"
+
+namespace visitlog {
+
+void PrepareHostProcess() {
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+}  // namespace visitlog

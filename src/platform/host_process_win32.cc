@@ -1,0 +1,11 @@
+#include <windows.h>
+
+#include "platform/host_process.h"
+
+namespace visitlog {
+
+void PrepareHostProcess() {
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX | SEM_NOGPFAULTERRORBOX);
+}
+
+}  // namespace visitlog
