@@ -58,6 +58,10 @@ void ConsoleFinish();
 // For a signal handler: puts the terminal's cursor, colours and autowrap
 // back with one write; async-signal-safe.
 void ConsoleRestoreAfterSignal();
+// For a signal handler, after a stop: hides the cursor and turns autowrap off
+// again where the program had them so, with one write, and has the next
+// flush paint the whole screen (the shell wrote over it meanwhile).
+void ConsoleRetakeAfterSignal();
 
 bool ConsoleIsTerminal();
 bool ConsoleInScreenMode();

@@ -42,6 +42,11 @@ TerminalState terminal;
 
 // Set once the terminal was given anything a signal handler must undo.
 volatile sig_atomic_t terminalTouched = 0;
+// What the program has told the terminal, for the handler that takes it
+// again after a stop; and the request to paint everything anew.
+volatile sig_atomic_t autowrapTurnedOff = 0;
+volatile sig_atomic_t cursorHidden = 0;
+volatile sig_atomic_t repaintAll = 0;
 
 // ANSI colour numbers of the PC colours 0 to 7 (PC blue is ANSI blue 4, and so on).
 constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -118,6 +123,25 @@ void RenderScreen(const ConsoleModel& m) {
   MoveTerminalCursor(m.Row, m.Column <= kScreenColumns ? m.Column : kScreenColumns);
 }
 
+// After a stop the terminal shows what the shell wrote meanwhile: the screen
+// is cleared and every cell sent again; a line is written again from its
+// start.
+void PaintAllAgain(const ConsoleModel& m) {
+  TerminalState& t = terminal;
+  repaintAll = 0;
+  t.PenKnown = false;
+  if (m.ScreenMode) {
+    t.Out += "\x1b[0m\x1b[2J";
+    t.SentValid = false;
+    t.TerminalRow = 0;
+    t.TerminalCell = 0;
+  } else {
+    t.Out += "\r";
+    t.SentLine.clear();
+    t.TerminalColumn = 1;
+  }
+}
+
 }  // namespace
 
 namespace console_host {
@@ -129,6 +153,9 @@ bool OutputIsConsole() {
 void Reset() {
   terminal = TerminalState{};
   terminalTouched = 0;
+  autowrapTurnedOff = 0;
+  cursorHidden = 0;
+  repaintAll = 0;
 }
 
 void QueuePlain(std::string_view bytes) {
@@ -136,6 +163,7 @@ void QueuePlain(std::string_view bytes) {
 }
 
 void Render(const ConsoleModel& m) {
+  if (repaintAll) PaintAllAgain(m);
   if (m.ScreenMode) {
     RenderScreen(m);
   } else {
@@ -156,6 +184,7 @@ void EnterScreenMode(const ConsoleModel&) {
   t.PenKnown = false;
   t.Out += "\x1b[?7l";
   t.AutowrapOff = true;
+  autowrapTurnedOff = 1;
   terminalTouched = 1;
 }
 
@@ -173,6 +202,7 @@ void ClearScreen(const ConsoleModel& m) {
 void ShowCursor(bool visible) {
   TerminalState& t = terminal;
   t.Out += visible ? "\x1b[?25h" : "\x1b[?25l";
+  cursorHidden = visible ? 0 : 1;
   if (!visible) terminalTouched = 1;
 }
 
@@ -185,6 +215,8 @@ void Restore(const ConsoleModel& m) {
   if (!m.CursorVisible) t.Out += "\x1b[?25h";
   if (t.AutowrapOff) t.Out += "\x1b[?7h";
   t.AutowrapOff = false;
+  autowrapTurnedOff = 0;
+  cursorHidden = 0;
   terminalTouched = 0;
 }
 
@@ -213,6 +245,22 @@ void ConsoleRestoreAfterSignal() {
   ssize_t ignored = write(STDOUT_FILENO, kRestore, sizeof kRestore - 1);
   (void)ignored;
   terminalTouched = 0;
+}
+
+void ConsoleRetakeAfterSignal() {
+  char sequence[16];
+  size_t length = 0;
+  auto add = [&](const char* text) {
+    while (*text != '\0') sequence[length++] = *text++;
+  };
+  if (autowrapTurnedOff) add("\x1b[?7l");
+  if (cursorHidden) add("\x1b[?25l");
+  if (length > 0) {
+    ssize_t ignored = write(STDOUT_FILENO, sequence, length);
+    (void)ignored;
+    terminalTouched = 1;
+  }
+  repaintAll = 1;
 }
 
 }  // namespace visitlog

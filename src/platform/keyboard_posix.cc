@@ -19,12 +19,27 @@ namespace {
 // within this time.
 constexpr int kSequenceGapMilliseconds = 30;
 constexpr size_t kMostWaitingBytes = 4096;
-constexpr int kRestoringSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal that ends the program and can be caught: the terminal is put
+// back first. The faults (a crash) come back once the handler has returned
+// and end the program as they would have, under the action found at start
+// (a sanitizer's report, a core dump).
+constexpr int kEndingSignals[] = {
+    SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+    SIGXCPU, SIGPWR,  SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGTRAP,   SIGSYS,
+};
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+constexpr size_t kEndingCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
 
 int ttyFd = -1;
 termios savedSettings{};
+termios rawSettings{};
 volatile sig_atomic_t settingsChanged = 0;
-struct sigaction savedActions[3];
+// Set while the terminal is given back for a stop (Ctrl-Z): keys are not
+// read, and SIGCONT takes the terminal again once the program is in front.
+volatile sig_atomic_t suspended = 0;
+struct sigaction savedEnding[kEndingCount];
+struct sigaction savedStop {};
+struct sigaction savedContinue {};
 bool handlersInstalled = false;
 
 void RestoreSettings() {
@@ -34,31 +49,99 @@ void RestoreSettings() {
   }
 }
 
+bool InForeground() {
+  return ttyFd >= 0 && tcgetpgrp(ttyFd) == getpgrp();
+}
+
+bool IsFaultSignal(int signalNumber) {
+  for (int fault : kFaultSignals) {
+    if (fault == signalNumber) return true;
+  }
+  return false;
+}
+
 // Restores the terminal, then ends the program by the same signal, so that
 // whoever started it learns it was interrupted rather than finished.
-extern "C" void OnEndingSignal(int signalNumber) {
+extern "C" void OnEndingSignal(int signalNumber, siginfo_t* info, void*) {
   RestoreSettings();
   ConsoleRestoreAfterSignal();
-  signal(signalNumber, SIG_DFL);
-  raise(signalNumber);
+  for (size_t i = 0; i < kEndingCount; ++i) {
+    if (kEndingSignals[i] == signalNumber) sigaction(signalNumber, &savedEnding[i], nullptr);
+  }
+  // A fault of this program repeats once the handler returns, now under the
+  // action found at start; a fault signal sent by another process is raised.
+  if (IsFaultSignal(signalNumber) && info != nullptr && info->si_code > 0) return;
+  if (IsFaultSignal(signalNumber)) signal(signalNumber, SIG_DFL);
+  raise(signalNumber);  // delivered when the handler returns
+}
+
+// Ctrl-Z: the terminal as it was found while the program is stopped, as a
+// full-screen terminal program gives it back to the shell.
+extern "C" void OnStopSignal(int) {
+  // Only the program in front may set the terminal (or it is stopped for it).
+  if (InForeground()) RestoreSettings();
+  ConsoleRestoreAfterSignal();
+  suspended = 1;
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(SIGTSTP);  // stops here; SIGCONT lets it go on
+  struct sigaction again {};
+  again.sa_handler = OnStopSignal;
+  sigemptyset(&again.sa_mask);
+  again.sa_flags = SA_RESTART;
+  sigaction(SIGTSTP, &again, nullptr);
+}
+
+// Takes the terminal again after a stop, once the program is in front; a
+// program continued in the background leaves it alone until it is.
+extern "C" void OnContinueSignal(int) {
+  if (!suspended || !InForeground()) return;
+  if (tcsetattr(ttyFd, TCSANOW, &rawSettings) == 0) settingsChanged = 1;
+  ConsoleRetakeAfterSignal();
+  suspended = 0;
+}
+
+// A signal the program was started ignoring (nohup) stays ignored.
+void Install(int signalNumber, struct sigaction& action, struct sigaction* saved) {
+  sigaction(signalNumber, &action, saved);
+  if (saved->sa_handler == SIG_IGN) sigaction(signalNumber, saved, nullptr);
 }
 
 void InstallHandlers() {
-  for (int i = 0; i < 3; ++i) {
-    struct sigaction action {};
-    action.sa_handler = OnEndingSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(kRestoringSignals[i], &action, &savedActions[i]);
-    // A signal the program was started ignoring (nohup) stays ignored.
-    if (savedActions[i].sa_handler == SIG_IGN)
-      sigaction(kRestoringSignals[i], &savedActions[i], nullptr);
+  struct sigaction ending {};
+  ending.sa_sigaction = OnEndingSignal;
+  ending.sa_flags = SA_SIGINFO;
+  // One handler at a time: a second signal waits until the first has ended.
+  sigemptyset(&ending.sa_mask);
+  for (int signalNumber : kEndingSignals) sigaddset(&ending.sa_mask, signalNumber);
+  sigaddset(&ending.sa_mask, SIGTSTP);
+  sigaddset(&ending.sa_mask, SIGCONT);
+  for (size_t i = 0; i < kEndingCount; ++i) {
+    Install(kEndingSignals[i], ending, &savedEnding[i]);
   }
+  struct sigaction stop {};
+  stop.sa_handler = OnStopSignal;
+  sigemptyset(&stop.sa_mask);
+  stop.sa_flags = SA_RESTART;
+  Install(SIGTSTP, stop, &savedStop);
+  struct sigaction resume {};
+  resume.sa_handler = OnContinueSignal;
+  sigemptyset(&resume.sa_mask);
+  resume.sa_flags = SA_RESTART;
+  sigaction(SIGCONT, &resume, &savedContinue);
   handlersInstalled = true;
 }
 
 void RemoveHandlers() {
   if (!handlersInstalled) return;
-  for (int i = 0; i < 3; ++i) sigaction(kRestoringSignals[i], &savedActions[i], nullptr);
+  for (size_t i = 0; i < kEndingCount; ++i) {
+    sigaction(kEndingSignals[i], &savedEnding[i], nullptr);
+  }
+  sigaction(SIGTSTP, &savedStop, nullptr);
+  sigaction(SIGCONT, &savedContinue, nullptr);
   handlersInstalled = false;
 }
 
@@ -77,15 +160,17 @@ void Start() {
   }
   ttyFd = fd;
   savedSettings = settings;
-  InstallHandlers();
   settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   settings.c_cc[VMIN] = 0;
   settings.c_cc[VTIME] = 0;
-  if (tcsetattr(fd, TCSANOW, &settings) == 0) settingsChanged = 1;
+  rawSettings = settings;
+  InstallHandlers();
+  if (tcsetattr(fd, TCSANOW, &rawSettings) == 0) settingsChanged = 1;
 }
 
 void ReadWaitingBytes(std::string& waiting) {
-  if (ttyFd < 0) return;
+  // Stopped and continued in the background: reading would stop it again.
+  if (ttyFd < 0 || suspended) return;
   char buffer[256];
   while (waiting.size() < kMostWaitingBytes) {
     ssize_t n = read(ttyFd, buffer, sizeof buffer);
@@ -95,7 +180,7 @@ void ReadWaitingBytes(std::string& waiting) {
 }
 
 void ReadSequenceRest(std::string& waiting) {
-  if (ttyFd < 0) return;
+  if (ttyFd < 0 || suspended) return;
   pollfd p{ttyFd, POLLIN, 0};
   if (poll(&p, 1, kSequenceGapMilliseconds) > 0) ReadWaitingBytes(waiting);
 }
@@ -103,6 +188,7 @@ void ReadSequenceRest(std::string& waiting) {
 void Restore() {
   RestoreSettings();
   RemoveHandlers();
+  suspended = 0;
   if (ttyFd >= 0) {
     close(ttyFd);
     ttyFd = -1;
