@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -13,7 +12,7 @@
 #include "board/board_tree.h"
 #include "run/error_handling.h"
 #include "run/file_names.h"
-#include "support/run_binary.h"
+#include "support/run_ending.h"
 #include "temp_tree.h"
 
 namespace visitlog {
@@ -157,33 +156,7 @@ TEST_F(UserFileTest, DataPathIsAPlainPrefix) {
   EXPECT_EQ(ReadUserTag(0, config, LoadFileNames()), "JOINED");
 }
 
-// The failures of the user file end the run with the error-line report and
-// its ten-second pause. They run in a child copy of this test program under
-// faketime, so the pause passes in a fifth of a second; the child writes
-// what the console showed and the retry counter into a file.
-constexpr char kChildResult[] = "VISITLOG_USER_FILE_CHILD";
-
-TEST(UserFileChild, ReportsAFailure) {
-  const char* resultPath = std::getenv(kChildResult);
-  if (resultPath == nullptr) GTEST_SKIP() << "runs as the child of UserFileFailureTest";
-  std::string out;
-  ConsoleCaptureForTest(&out, false);
-  // The counter as an earlier group (the store's wait test) left it.
-  ResetRetryCounter();
-  for (int i = 0; i < 7; ++i) HandleFailure(Handler::StoreWaitTest, 53, 10000, "VISITLOG.DAT");
-  BbsConfig config;
-  config.DataPath = std::getenv("VISITLOG_CHILD_DATA_PATH");
-  bool ended = false;
-  try {
-    ReadUserTag(1, config, LoadFileNames());
-  } catch (const RunEnded&) {
-    ended = true;
-  }
-  ConsoleCaptureForTest(nullptr, false);
-  tools::WriteFileBytes(resultPath, out + (ended ? "ended" : "returned") + " counter " +
-                                        std::to_string(RetryCounter()));
-}
-
+// The failures of the user file end the run with the error-line report.
 class UserFileFailureTest : public boardtest::BoardTreeTest {};
 
 TEST_F(UserFileFailureTest, MissingUserFileEndsTheRunWithTheErrorLine) {
@@ -198,22 +171,19 @@ TEST_F(UserFileFailureTest, MissingUserFileEndsTheRunWithTheErrorLine) {
       {".\\..\\..\\NODATA\\", false,
        "\n>> Line 60000 , error 76 on accessing ALLUSERS.DAT <<\nended counter 8"},
   };
-  char self[PATH_MAX] = {};
-  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
   for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.DataPath);
     if (c.MakeDataDir) tools::MakeDirectories(Home() + "/DATA");
-    const std::string resultPath = tree_.Join("child-result");
-    test_support::RunSetup setup;
-    setup.Program = self;
-    setup.Arguments = {"--gtest_filter=UserFileChild.ReportsAFailure"};
-    setup.Directory = NodeDir();
-    setup.Environment[kChildResult] = resultPath;
-    setup.Environment["VISITLOG_CHILD_DATA_PATH"] = c.DataPath;
-    setup.FakeTime = "@2026-12-22 14:34:00 x50";
-    test_support::RunResult result = test_support::RunVisitlog(setup);
-    EXPECT_EQ(result.ExitStatus, 0) << result.Out << result.Err;
-    EXPECT_EQ(tools::ReadFileBytes(resultPath), c.Expected) << c.DataPath;
-    EXPECT_LT(result.Seconds, 5);
+    Out.clear();
+    // The counter as an earlier group (the store's wait test) left it.
+    ResetRetryCounter();
+    for (int i = 0; i < 7; ++i) HandleFailure(Handler::StoreWaitTest, 53, 10000, "VISITLOG.DAT");
+    BbsConfig config;
+    config.DataPath = c.DataPath;
+    test_support::Ending ending =
+        test_support::RunUntilItEnds([&] { ReadUserTag(1, config, LoadFileNames()); });
+    EXPECT_EQ(test_support::EndingText(Out, ending), c.Expected);
+    EXPECT_GE(ending.Paused, test_support::kReportPause) << "the report's pause";
   }
 }
 

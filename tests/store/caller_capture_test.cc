@@ -10,6 +10,7 @@
 
 #include "run/error_handling.h"
 #include "store/store_fixture.h"
+#include "support/run_ending.h"
 
 namespace visitlog {
 namespace {
@@ -301,38 +302,27 @@ TEST_F(CaptureTest, DroppedCarrierFromTheTailOfTheNodesLog) {
 }
 
 // A DOOR.SYS that ends before the capture's last line ends the run with the
-// error-line report; as a child under faketime.
-constexpr char kChildVariable[] = "VISITLOG_CAPTURE_CHILD";
-
-TEST_F(CaptureTest, ChildShortDoorSys) {
-  const char* result = std::getenv(kChildVariable);
-  if (result == nullptr) GTEST_SKIP() << "runs as a child of ShortDoorSysEndsTheRun";
-  const char* lines = std::getenv("VISITLOG_CAPTURE_LINES");
-  WriteDoorSys(DoorSys({}, std::atoi(lines)));
-  CallerStore store;
-  OpenStoreForUpdate(kToday, config_, names_, &store);
-  bool ended = false;
-  try {
+// error-line report.
+TEST_F(CaptureTest, ShortDoorSysEndsTheRun) {
+  for (int lines : {44, 20, 9, 0}) {
+    SCOPED_TRACE(std::to_string(lines) + " lines");
+    Out.clear();
+    std::remove(board_.StorePath().c_str());
+    WriteDoorSys(DoorSys({}, lines));
+    CallerStore store;
+    OpenStoreForUpdate(kToday, config_, names_, &store);
     LocalDateTime now;
     now.Hour = 14;
     now.Minute = 34;
-    CaptureCaller(config_, names_, now, &store);
-  } catch (const RunEnded&) {
-    ended = true;
+    test_support::Ending ending =
+        test_support::RunUntilItEnds([&] { CaptureCaller(config_, names_, now, &store); });
+    EXPECT_EQ(Out, "\n>> Line 30000 , error 62 on accessing DOOR.SYS <<\n");
+    EXPECT_TRUE(ending.Ended);
+    EXPECT_GE(ending.Paused, test_support::kReportPause) << "the report's pause";
+    EXPECT_FALSE(OpenFilesBesidesStore()) << "files closed";
+    EXPECT_EQ(ReadStore().Count(), 0);
+    CloseStore(&store);
   }
-  tools::WriteFileBytes(result, Out + (ended ? "ended" : "returned") +
-                                    (OpenFilesBesidesStore() ? " files open" : " files closed") +
-                                    " count " + std::to_string(ReadStore().Count()));
-}
-
-TEST_F(CaptureTest, ShortDoorSysEndsTheRun) {
-  for (const char* lines : {"44", "20", "9", "0"}) {
-    setenv("VISITLOG_CAPTURE_LINES", lines, 1);
-    EXPECT_EQ(RunChild("CaptureTest.ChildShortDoorSys", kChildVariable),
-              "\n>> Line 30000 , error 62 on accessing DOOR.SYS <<\nended files closed count 0")
-        << lines << " lines";
-  }
-  unsetenv("VISITLOG_CAPTURE_LINES");
 }
 
 }  // namespace

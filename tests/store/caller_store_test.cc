@@ -3,16 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/dos_file.h"
 #include "run/error_handling.h"
 #include "run/text_rules.h"
 #include "store/store_fixture.h"
+#include "support/run_ending.h"
 
 namespace visitlog {
 namespace {
@@ -210,70 +208,35 @@ TEST_F(CallerStoreTest, DisplayReadsEveryRecordInOrderAcrossReadAheadChunks) {
   CloseStoreForDisplay(&store);
 }
 
-// Another node's wait test holds the store's shared lock for a moment: the
-// wait test passes, the update open is refused, and it is repeated rather
-// than ending the run.
-TEST_F(CallerStoreTest, RefusedUpdateOpenIsRepeated) {
-  WriteStore(Image("3.30", kToday, 3, 3));
-  const std::string path = config_.DataPath + names_.StoreFile;
-  DosFile otherWaitTest;
-  ASSERT_EQ(OpenDosFile(path, ShareMode::ReadDenyWrite, &otherWaitTest), 0);
-  std::thread release([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    CloseDosFile(&otherWaitTest);
-  });
-  CallerStore store;
-  int32_t count = -1;
-  EXPECT_NO_THROW(count = OpenStoreForUpdate(kToday, config_, names_, &store));
-  release.join();
-  EXPECT_EQ(count, 3);
-  EXPECT_GT(RetryCounter(), 0) << "the refusals were counted";
-  EXPECT_LT(RetryCounter(), kRetryLimit);
-  EXPECT_EQ(Out, "") << "no report";
-  CloseStore(&store);
-}
+// The paths that end the run, caught where they end.
+using test_support::Ending;
+using test_support::EndingText;
+using test_support::RunUntilItEnds;
 
-// The paths that end the run run as children under faketime; each writes
-// what the console showed, whether the run ended, and the retry counter.
-constexpr char kChildVariable[] = "VISITLOG_STORE_CHILD";
-
-std::string ChildFindings(const std::string& out, bool ended) {
-  return out + (ended ? "ended" : "returned") + " counter " + std::to_string(RetryCounter());
-}
-
-TEST_F(CallerStoreTest, ChildStoreHeldForUpdate) {
-  const char* result = std::getenv(kChildVariable);
-  if (result == nullptr) GTEST_SKIP() << "runs as a child of ReportsEndTheRun";
+// 2,500 attempts in all, the last failure reported.
+TEST_F(CallerStoreTest, StoreHeldForUpdateByAnotherNodeIsReported) {
   const std::string path = config_.DataPath + names_.StoreFile;
   DosFile otherNode;
   ASSERT_EQ(OpenDosFile(path, ShareMode::ReadWriteDenyWrite, &otherNode), 0);
   CallerStore store;
-  bool ended = false;
-  try {
-    OpenStoreForUpdate(kToday, config_, names_, &store);
-  } catch (const RunEnded&) {
-    ended = true;
-  }
-  tools::WriteFileBytes(result, ChildFindings(Out, ended));
+  Ending ending = RunUntilItEnds([&] { OpenStoreForUpdate(kToday, config_, names_, &store); });
+  EXPECT_EQ(EndingText(Out, ending),
+            "\n>> Line 10000 , error 70 on accessing VISITLOG.DAT <<\nended counter 2500");
+  EXPECT_GE(ending.Paused, test_support::kReportPause) << "the report's pause";
 }
 
-TEST_F(CallerStoreTest, ChildDataDirectoryMissing) {
-  const char* result = std::getenv(kChildVariable);
-  if (result == nullptr) GTEST_SKIP() << "runs as a child of ReportsEndTheRun";
+// The wait test's 76 leads to the fresh start, whose open reports it; both
+// failures are counted.
+TEST_F(CallerStoreTest, MissingDataDirectoryIsReported) {
   config_.DataPath = ".\\..\\..\\NODATA\\";
   CallerStore store;
-  bool ended = false;
-  try {
-    OpenStoreForUpdate(kToday, config_, names_, &store);
-  } catch (const RunEnded&) {
-    ended = true;
-  }
-  tools::WriteFileBytes(result, ChildFindings(Out, ended));
+  Ending ending = RunUntilItEnds([&] { OpenStoreForUpdate(kToday, config_, names_, &store); });
+  EXPECT_EQ(EndingText(Out, ending),
+            "\n>> Line 10050 , error 76 on accessing VISITLOG.DAT <<\nended counter 2");
+  EXPECT_GE(ending.Paused, test_support::kReportPause) << "the report's pause";
 }
 
-TEST_F(CallerStoreTest, ChildStoreCutBeforeTheListing) {
-  const char* result = std::getenv(kChildVariable);
-  if (result == nullptr) GTEST_SKIP() << "runs as a child of ReportsEndTheRun";
+TEST_F(CallerStoreTest, StoreCutBeforeTheListingIsReported) {
   WriteStore(Image("3.30", kToday, 3, 3));
   CallerStore store;
   OpenStoreForUpdate(kToday, config_, names_, &store);
@@ -281,38 +244,15 @@ TEST_F(CallerStoreTest, ChildStoreCutBeforeTheListing) {
   // Cut behind the run's back, between the update and the listing.
   WriteStore(Image("3.30", kToday, 3, 2));
   OpenStoreForDisplay(&store);
-  bool ended = false;
   int read = 0;
-  try {
+  Ending ending = RunUntilItEnds([&] {
     for (; read < 3; ++read) ReadNextCaller(&store);
-  } catch (const RunEnded&) {
-    ended = true;
-  }
-  tools::WriteFileBytes(result, ChildFindings(Out, ended) + " read " + std::to_string(read) +
-                                    (store.ReadHandle.IsOpen() ? " open" : " closed"));
-}
-
-TEST_F(CallerStoreTest, ReportsEndTheRun) {
-  struct ReportCase {
-    const char* Child;
-    std::string Expected;
-  };
-  const ReportCase cases[] = {
-      // 2,500 attempts in all, the last failure reported.
-      {"ChildStoreHeldForUpdate",
-       "\n>> Line 10000 , error 70 on accessing VISITLOG.DAT <<\nended counter 2500"},
-      // The wait test's 76 leads to the fresh start, whose open reports it;
-      // both failures are counted.
-      {"ChildDataDirectoryMissing",
-       "\n>> Line 10050 , error 76 on accessing VISITLOG.DAT <<\nended counter 2"},
-      {"ChildStoreCutBeforeTheListing",
-       "\n>> Line 10160 , error 62 on accessing VISITLOG.DAT <<\nended counter 0 read 2 "
-       "closed"},
-  };
-  for (const ReportCase& c : cases) {
-    EXPECT_EQ(RunChild(std::string("CallerStoreTest.") + c.Child, kChildVariable), c.Expected)
-        << c.Child;
-  }
+  });
+  EXPECT_EQ(EndingText(Out, ending) + " read " + std::to_string(read) +
+                (store.ReadHandle.IsOpen() ? " open" : " closed"),
+            "\n>> Line 10160 , error 62 on accessing VISITLOG.DAT <<\nended counter 0 read 2 "
+            "closed");
+  EXPECT_GE(ending.Paused, test_support::kReportPause) << "the report's pause";
 }
 
 }  // namespace

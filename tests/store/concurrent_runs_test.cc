@@ -17,6 +17,7 @@
 
 #include "node_runs.h"
 #include "store/store_fixture.h"
+#include "support/run_binary.h"
 
 namespace visitlog {
 namespace {

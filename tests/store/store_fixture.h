@@ -1,14 +1,12 @@
 // Shared pieces of the caller-store tests: a sample board in a temporary
 // tree with the current directory in node 1's work directory, the board
-// context a run would have read, the store file decoded with the test's own
-// offsets, and child runs of this test program for the paths that end in
-// the error-line report (its ten-second pause runs under faketime).
+// context a run would have read, and the store file decoded with the test's
+// own offsets.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -18,7 +16,6 @@
 #include "platform/console.h"
 #include "run/file_names.h"
 #include "sample_board.h"
-#include "support/run_binary.h"
 #include "temp_tree.h"
 
 namespace visitlog::storetest {
@@ -74,26 +71,6 @@ class StoreTest : public ::testing::Test {
   StoreFile ReadStore() const { return {tools::ReadFileBytes(board_.StorePath())}; }
   void WriteStore(const std::string& bytes) const {
     tools::WriteFileBytes(board_.StorePath(), bytes);
-  }
-
-  // Runs the test `filter` of this program as a child in node 1 under
-  // faketime, with `variable` naming a file the child writes its findings to;
-  // returns those findings.
-  std::string RunChild(const std::string& filter, const std::string& variable) const {
-    char self[PATH_MAX] = {};
-    EXPECT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-    const std::string resultPath = tree_.Join("child-result");
-    std::remove(resultPath.c_str());
-    test_support::RunSetup setup;
-    setup.Program = self;
-    setup.Arguments = {"--gtest_filter=" + filter};
-    setup.Directory = board_.NodeDir(1);
-    setup.Environment[variable] = resultPath;
-    setup.FakeTime = std::string(kFakeNow) + " x50";
-    test_support::RunResult result = test_support::RunVisitlog(setup);
-    EXPECT_EQ(result.ExitStatus, 0) << result.Out << result.Err;
-    EXPECT_LT(result.Seconds, 8);
-    return tools::FileExists(resultPath) ? tools::ReadFileBytes(resultPath) : "no result";
   }
 
   std::string Out;
