@@ -43,10 +43,31 @@ constexpr std::string_view kGlyphs[256] = {
 };
 // clang-format on
 
+// The code point of a glyph of one to three UTF-8 bytes.
+constexpr char16_t DecodeGlyph(std::string_view utf8) {
+  auto byte = [&](size_t i) { return static_cast<char16_t>(static_cast<uint8_t>(utf8[i])); };
+  if (utf8.size() == 1) return byte(0);
+  if (utf8.size() == 2) return static_cast<char16_t>(((byte(0) & 0x1f) << 6) | (byte(1) & 0x3f));
+  return static_cast<char16_t>(((byte(0) & 0x0f) << 12) | ((byte(1) & 0x3f) << 6) |
+                               (byte(2) & 0x3f));
+}
+
+struct Utf16Glyphs {
+  char16_t Units[256] = {};
+  constexpr Utf16Glyphs() {
+    for (int code = 0; code < 256; ++code) Units[code] = DecodeGlyph(kGlyphs[code]);
+  }
+};
+constexpr Utf16Glyphs kUtf16Glyphs;
+
 }  // namespace
 
 std::string_view Cp437Glyph(uint8_t code) {
   return kGlyphs[code];
+}
+
+char16_t Cp437Utf16(uint8_t code) {
+  return kUtf16Glyphs.Units[code];
 }
 
 std::string Cp437ToUtf8(std::string_view text) {

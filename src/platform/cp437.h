@@ -28,6 +28,9 @@ inline constexpr char kSmallAlpha = '\xe0';         // α
 }  // namespace cp437
 
 std::string_view Cp437Glyph(uint8_t code);
+// The same glyph as its one UTF-16 code unit (every glyph lies in the Basic
+// Multilingual Plane), for consoles that take UTF-16 text.
+char16_t Cp437Utf16(uint8_t code);
 std::string Cp437ToUtf8(std::string_view text);
 
 }  // namespace visitlog
