@@ -146,16 +146,6 @@ void RenderScreen(const ConsoleModel& m) {
       {static_cast<SHORT>(r.Origin.X + column - 1), static_cast<SHORT>(r.Origin.Y + m.Row - 1)});
 }
 
-// The text of a screen row without its trailing blanks.
-std::wstring RowText(const ConsoleModel& m, int row) {
-  std::wstring text;
-  for (const ScreenCell& cell : m.Cells[row]) {
-    text += static_cast<wchar_t>(Cp437Utf16(cell.Character));
-  }
-  text.erase(text.find_last_not_of(L' ') + 1);
-  return text;
-}
-
 }  // namespace
 
 namespace console_host {
@@ -245,19 +235,11 @@ void ShowCursor(bool visible) {
 void Restore(const ConsoleModel& m) {
   RendererState& r = renderer;
   if (r.Device == nullptr) return;
-  bool leftScreen = m.ScreenMode && r.OwnScreen;
-  if (leftScreen) {
+  if (m.ScreenMode && r.OwnScreen) {
     r.Device->CloseScreen();
     r.OwnScreen = false;
   }
   r.Device->RestoreSaved();
-  if (leftScreen) {
-    // What the screen still shows (the halt message) stays on the sysop's
-    // console as lines, as a terminal keeps it.
-    int last = kScreenRows - 1;
-    while (last >= 0 && RowText(m, last).empty()) --last;
-    for (int row = 0; row <= last; ++row) r.Device->LineWrite(RowText(m, row) + L"\r\n");
-  }
   r.PenKnown = true;
   r.Pen = r.DefaultAttribute;
   consoleTouched = false;
