@@ -5,7 +5,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -41,12 +43,35 @@ struct FaultBoard {
 
   // `fakeTime` empty: the real clock (the DOOR.SYS must then name now).
   RunResult Run(long long fileSizeLimit = -1, const std::string& fakeTime = kFaultTime) const {
+    RunSetup setup = Setup(fakeTime);
+    setup.FileSizeLimit = fileSizeLimit;
+    return RunVisitlog(setup);
+  }
+
+  RunSetup Setup(const std::string& fakeTime = kFaultTime) const {
     RunSetup setup;
     setup.Arguments = {"TODAY", "-q"};
     setup.Directory = Board.NodeDir(1);
     setup.Environment["WCNODEID"] = std::nullopt;
     setup.FakeTime = fakeTime;
-    setup.FileSizeLimit = fileSizeLimit;
+    return setup;
+  }
+
+  // A run whose permission bits hold as for an ordinary user. A test process
+  // running as root (whom they do not stop) gives the board tree and a copy
+  // of the program to the unprivileged user "nobody" and runs it as that user.
+  RunResult RunAsOrdinaryUser() const {
+    if (geteuid() != 0) return Run();
+    constexpr int kNobody = 65534;
+    const std::string program = Tree.Join("visitlog");
+    std::filesystem::copy_file(VISITLOG_BINARY, program);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Tree.Path())) {
+      EXPECT_EQ(lchown(entry.path().c_str(), kNobody, kNobody), 0) << entry.path();
+    }
+    EXPECT_EQ(chown(Tree.Path().c_str(), kNobody, kNobody), 0);
+    RunSetup setup = Setup();
+    setup.Program = program;
+    setup.RunAsUser = kNobody;
     return RunVisitlog(setup);
   }
 

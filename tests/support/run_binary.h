@@ -31,6 +31,9 @@ struct RunSetup {
   // (RLIMIT_FSIZE). SIGXFSZ is left at its default action, which ends the
   // process, so a run survives the limit only by handling it itself.
   long long FileSizeLimit = -1;
+  // When set (>= 0), the child takes this user and group number before it
+  // starts the program (the test must run as root to give them).
+  int RunAsUser = -1;
   // A run that has not ended after this many seconds is killed: a hang fails
   // the test instead of holding it up.
   double TimeoutSeconds = 120;

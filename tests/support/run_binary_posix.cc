@@ -1,6 +1,5 @@
-#include "support/run_binary.h"
-
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -16,6 +15,7 @@
 #include <thread>
 
 #include "node_runs.h"
+#include "support/run_binary.h"
 
 extern char** environ;
 
@@ -79,6 +79,10 @@ RunResult RunVisitlog(const RunSetup& setup) {
     close(errPipe[0]);
     // No controlling terminal: keys never wait, no screen is drawn.
     setsid();
+    if (setup.RunAsUser >= 0) {
+      const auto id = static_cast<uid_t>(setup.RunAsUser);
+      if (setgroups(0, nullptr) != 0 || setgid(id) != 0 || setuid(id) != 0) _exit(127);
+    }
     if (chdir(setup.Directory.c_str()) != 0) _exit(127);
     if (setup.FileSizeLimit >= 0) {
       // The test process's own setting must not carry over: an ignored
