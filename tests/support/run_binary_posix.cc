@@ -1,4 +1,3 @@
-#include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -9,15 +8,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
 
+#include "child_process.h"
 #include "node_runs.h"
 #include "support/run_binary.h"
-
-extern char** environ;
 
 namespace visitlog::test_support {
 
@@ -46,65 +43,29 @@ RunResult RunVisitlog(const RunSetup& setup) {
   argv.push_back(setup.Program.empty() ? std::string(VISITLOG_BINARY) : setup.Program);
   argv.insert(argv.end(), setup.Arguments.begin(), setup.Arguments.end());
 
-  std::map<std::string, std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    std::string entry(*e);
-    size_t eq = entry.find('=');
-    if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
-  }
-  for (const auto& [name, value] : setup.Environment) {
-    if (value) {
-      env[name] = *value;
-    } else {
-      env.erase(name);
-    }
-  }
+  std::map<std::string, std::optional<std::string>> changes = setup.Environment;
   if (!setup.FakeTime.empty()) {
-    for (const auto& [name, value] : FaketimeEnvironment(setup.FakeTime)) env[name] = value;
+    for (const auto& [name, value] : FaketimeEnvironment(setup.FakeTime)) changes[name] = value;
   }
-  std::vector<std::string> envStrings;
-  for (const auto& [name, value] : env) envStrings.push_back(name + "=" + value);
-
-  int outPipe[2];
-  int errPipe[2];
-  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
   auto start = std::chrono::steady_clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    int devNull = open("/dev/null", O_RDONLY);
-    dup2(devNull, 0);
-    dup2(outPipe[1], 1);
-    dup2(errPipe[1], 2);
-    close(outPipe[0]);
-    close(errPipe[0]);
-    // No controlling terminal: keys never wait, no screen is drawn.
-    setsid();
-    if (setup.RunAsUser >= 0) {
-      const auto id = static_cast<uid_t>(setup.RunAsUser);
-      if (setgroups(0, nullptr) != 0 || setgid(id) != 0 || setuid(id) != 0) _exit(127);
-    }
-    if (chdir(setup.Directory.c_str()) != 0) _exit(127);
-    if (setup.FileSizeLimit >= 0) {
-      // The test process's own setting must not carry over: an ignored
-      // signal stays ignored across exec.
-      signal(SIGXFSZ, SIG_DFL);
-      rlimit limit{};
-      limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(setup.FileSizeLimit);
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
-    }
-    std::vector<char*> args;
-    for (std::string& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& e : envStrings) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    execve(args[0], args.data(), envp.data());
-    _exit(127);
-  }
-  close(outPipe[1]);
-  close(errPipe[1]);
+  const tools::ChildProcess child =
+      tools::StartChild(argv, tools::EnvironmentWith(changes), setup.Directory, [&] {
+        if (setup.RunAsUser >= 0) {
+          const auto id = static_cast<uid_t>(setup.RunAsUser);
+          if (setgroups(0, nullptr) != 0 || setgid(id) != 0 || setuid(id) != 0) _exit(127);
+        }
+        if (setup.FileSizeLimit >= 0) {
+          // The test process's own setting must not carry over: an ignored
+          // signal stays ignored across exec.
+          signal(SIGXFSZ, SIG_DFL);
+          rlimit limit{};
+          limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(setup.FileSizeLimit);
+          if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+        }
+      });
+  const pid_t pid = child.Pid;
   RunResult result;
-  // The watchdog kills the child's whole session (it called setsid), which
+  // The watchdog kills the child's whole session (it has one of its own), which
   // closes the pipes and ends the draining below.
   std::mutex mutex;
   std::condition_variable ended;
@@ -118,7 +79,7 @@ RunResult RunVisitlog(const RunSetup& setup) {
       kill(pid, SIGKILL);
     }
   });
-  tools::DrainPipes({outPipe[0], errPipe[0]}, {&result.Out, &result.Err});
+  tools::DrainPipes({child.Out, child.Err}, {&result.Out, &result.Err});
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }

@@ -1,5 +1,3 @@
-#include "node_runs.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -9,26 +7,10 @@
 #include <cerrno>
 #include <stdexcept>
 
-extern char** environ;
+#include "child_process.h"
+#include "node_runs.h"
 
 namespace visitlog::tools {
-
-namespace {
-
-std::vector<std::string> MergedEnvironment(const std::map<std::string, std::string>& added) {
-  std::map<std::string, std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    std::string entry(*e);
-    size_t eq = entry.find('=');
-    if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
-  }
-  for (const auto& [name, value] : added) env[name] = value;
-  std::vector<std::string> out;
-  for (const auto& [name, value] : env) out.push_back(name + "=" + value);
-  return out;
-}
-
-}  // namespace
 
 NodeRunGroup::~NodeRunGroup() {
   if (gateWrite_ >= 0) close(gateWrite_);
@@ -44,45 +26,20 @@ void NodeRunGroup::Start(const std::vector<NodeRun>& runs) {
   if (pipe2(gate, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   gateWrite_ = gate[1];
   for (const NodeRun& run : runs) {
-    // Everything the child needs is built before the fork.
-    std::vector<std::string> argv = run.Argv;
-    std::vector<std::string> envStrings = MergedEnvironment(run.Environment);
-    std::vector<char*> args;
-    for (std::string& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& e : envStrings) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    int outPipe[2];
-    int errPipe[2];
-    if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0)
-      throw std::runtime_error("pipe failed");
-    pid_t pid = fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) {
+    const std::map<std::string, std::optional<std::string>> changes(run.Environment.begin(),
+                                                                    run.Environment.end());
+    const ChildProcess child = StartChild(run.Argv, EnvironmentWith(changes), run.Directory, [&] {
       close(gate[1]);
-      int devNull = open("/dev/null", O_RDONLY);
-      dup2(devNull, 0);
-      dup2(outPipe[1], 1);
-      dup2(errPipe[1], 2);
-      close(outPipe[0]);
-      close(errPipe[0]);
-      setsid();  // no controlling terminal
-      if (chdir(run.Directory.c_str()) != 0) _exit(127);
       // The gate: the read returns (end of file) once the parent closes it.
       char byte;
       while (read(gate[0], &byte, 1) < 0 && errno == EINTR) {
       }
       close(gate[0]);
-      execve(args[0], args.data(), envp.data());
-      _exit(127);
-    }
-    close(outPipe[1]);
-    close(errPipe[1]);
-    outFds_.push_back(outPipe[0]);
-    errFds_.push_back(errPipe[0]);
+    });
+    outFds_.push_back(child.Out);
+    errFds_.push_back(child.Err);
     NodeRunResult result;
-    result.Pid = pid;
+    result.Pid = child.Pid;
     results_.push_back(result);
   }
   close(gate[0]);

@@ -1,0 +1,37 @@
+// Starting a child process the way whole runs of the program are started in
+// tests and tools: standard input on /dev/null, standard output and error on
+// pipes, a session of its own (no controlling terminal, so no key is waited
+// for and no screen is drawn), in a given directory, with a given environment.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace visitlog::tools {
+
+// This process's environment with `changes` made: a value adds or replaces
+// the variable, an empty optional removes it. As "NAME=value" texts.
+std::vector<std::string> EnvironmentWith(
+    const std::map<std::string, std::optional<std::string>>& changes);
+
+struct ChildProcess {
+  pid_t Pid = -1;
+  int Out = -1;  // the read ends of the child's standard output and error
+  int Err = -1;
+};
+
+// Forks and execs argv[0] with `argv` and `environment` in `directory`.
+// `beforeExec` runs in the child after its pipes, session and directory are
+// set, just before the exec; it may only make system calls. A child that
+// cannot get so far ends with status 127. The pipes are not inherited by
+// other children started at the same time.
+ChildProcess StartChild(const std::vector<std::string>& argv,
+                        const std::vector<std::string>& environment, const std::string& directory,
+                        const std::function<void()>& beforeExec = {});
+
+}  // namespace visitlog::tools

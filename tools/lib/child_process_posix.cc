@@ -1,0 +1,73 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include "child_process.h"
+
+extern char** environ;
+
+namespace visitlog::tools {
+
+std::vector<std::string> EnvironmentWith(
+    const std::map<std::string, std::optional<std::string>>& changes) {
+  std::map<std::string, std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string entry(*e);
+    size_t eq = entry.find('=');
+    if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
+  }
+  for (const auto& [name, value] : changes) {
+    if (value) {
+      env[name] = *value;
+    } else {
+      env.erase(name);
+    }
+  }
+  std::vector<std::string> out;
+  for (const auto& [name, value] : env) out.push_back(name + "=" + value);
+  return out;
+}
+
+ChildProcess StartChild(const std::vector<std::string>& argv,
+                        const std::vector<std::string>& environment, const std::string& directory,
+                        const std::function<void()>& beforeExec) {
+  // Everything the child needs is built before the fork: after it, the child
+  // of a threaded process may only make system calls.
+  std::vector<std::string> argvCopy = argv;
+  std::vector<std::string> envCopy = environment;
+  std::vector<char*> args;
+  for (std::string& a : argvCopy) args.push_back(a.data());
+  args.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& e : envCopy) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  // Close-on-exec, so a child started at the same time from another thread
+  // or in the same group does not hold these pipes open.
+  int outPipe[2];
+  int errPipe[2];
+  if (pipe2(outPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  if (pipe2(errPipe, O_CLOEXEC) != 0) {
+    close(outPipe[0]);
+    close(outPipe[1]);
+    throw std::runtime_error("pipe failed");
+  }
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    int devNull = open("/dev/null", O_RDONLY);
+    dup2(devNull, 0);
+    dup2(outPipe[1], 1);
+    dup2(errPipe[1], 2);
+    setsid();
+    if (chdir(directory.c_str()) != 0) _exit(127);
+    if (beforeExec) beforeExec();
+    execve(args[0], args.data(), envp.data());
+    _exit(127);
+  }
+  close(outPipe[1]);
+  close(errPipe[1]);
+  return {pid, outPipe[0], errPipe[0]};
+}
+
+}  // namespace visitlog::tools
