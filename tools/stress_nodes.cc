@@ -35,6 +35,7 @@
 
 #include "node_runs.h"
 #include "sample_board.h"
+#include "store_image.h"
 #include "temp_tree.h"
 
 namespace {
@@ -106,12 +107,6 @@ std::string StoredName(int round, int node) {
   std::string name = "Caller R" + std::to_string(round) + " N" + std::to_string(node);
   name.resize(25, ' ');
   return name;
-}
-
-int32_t Little32(const std::string& bytes, size_t at) {
-  uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= uint32_t{static_cast<uint8_t>(bytes[at + i])} << (8 * i);
-  return static_cast<int32_t>(v);
 }
 
 // faketime's library, or empty. It is preloaded into the program itself
@@ -300,8 +295,9 @@ int main(int argc, char** argv) {
     }
 
     const std::string bytes = ReadFileBytes(board.StorePath());
-    const int32_t count = bytes.size() >= 12 ? Little32(bytes, 8) : -1;
-    const int32_t storedDay = bytes.size() >= 12 ? Little32(bytes, 4) : -1;
+    const bool whole = bytes.size() >= store_layout::kHeaderSize;
+    const int32_t count = whole ? ParseStoreHeader(bytes).Count : -1;
+    const int32_t storedDay = whole ? ParseStoreHeader(bytes).DayKey : -1;
     std::map<std::string, int> seen;
     int unknown = 0;
     bool pastEnd = false;
@@ -310,12 +306,13 @@ int main(int argc, char** argv) {
       for (int node = 1; node <= options.Nodes; ++node) thisRun.insert(StoredName(r, node));
     }
     for (int32_t k = 0; k < count; ++k) {
-      size_t at = 12 + 77 * static_cast<size_t>(k);
-      if (at + 77 > bytes.size()) {
+      const size_t at =
+          store_layout::kHeaderSize + store_layout::kRecordSize * static_cast<size_t>(k);
+      if (at + store_layout::kRecordSize > bytes.size()) {
         pastEnd = true;
         break;
       }
-      std::string name = bytes.substr(at + 6, 25);
+      const std::string name = ParseStoreRecord(bytes, at).UserName;
       if (thisRun.count(name) == 0) ++unknown;
       ++seen[name];
     }

@@ -21,17 +21,11 @@ using storetest::kToday;
 using storetest::kYesterday;
 using storetest::StoreFile;
 
-// A store image: header fields and `records` records whose bytes are all
-// `fill`, so any byte that changes shows.
+// A store image: a header with these fields and `records` records whose
+// bytes are all `fill`, so any byte that changes shows.
 std::string Image(const std::string& version, int32_t dayKey, int32_t count, size_t records,
                   char fill = '\x5a') {
-  std::string bytes(kHeader + kRecord * records, fill);
-  bytes.replace(0, 4, version.substr(0, 4));
-  for (int i = 0; i < 4; ++i) {
-    bytes[4 + static_cast<size_t>(i)] = static_cast<char>((dayKey >> (8 * i)) & 0xFF);
-    bytes[8 + static_cast<size_t>(i)] = static_cast<char>((count >> (8 * i)) & 0xFF);
-  }
-  return bytes;
+  return tools::StoreHeaderBytes({version, dayKey, count}) + std::string(kRecord * records, fill);
 }
 
 CallerRecord Caller(const std::string& name, int16_t node = 1) {

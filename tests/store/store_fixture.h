@@ -16,35 +16,34 @@
 #include "platform/console.h"
 #include "run/file_names.h"
 #include "sample_board.h"
+#include "store_image.h"
 #include "temp_tree.h"
 
 namespace visitlog::storetest {
 
-// The store's layout as this test reads it.
-constexpr size_t kHeader = 12, kRecord = 77;
+// The store's layout as the tests read it (store_image.h, not the program's).
+constexpr size_t kHeader = tools::store_layout::kHeaderSize;
+constexpr size_t kRecord = tools::store_layout::kRecordSize;
 // 22 December 2026, the day of every test run.
 constexpr int32_t kToday = 261222;
 constexpr int32_t kYesterday = 261221;
 constexpr char kFakeNow[] = "@2026-12-22 14:34:00";
 
 inline int64_t Little(const std::string& bytes, size_t at, int width) {
-  uint64_t value = 0;
-  for (int i = 0; i < width; ++i) {
-    value |= uint64_t{static_cast<uint8_t>(bytes.at(at + static_cast<size_t>(i)))} << (8 * i);
-  }
-  if ((value >> (8 * width - 1)) & 1) value |= ~uint64_t{0} << (8 * width);
-  return static_cast<int64_t>(value);
+  return tools::LittleEndianAt(bytes, at, width);
 }
 
 struct StoreFile {
   std::string Bytes;
-  std::string Version() const { return Bytes.substr(0, 4); }
-  int32_t DayKey() const { return static_cast<int32_t>(Little(Bytes, 4, 4)); }
-  int32_t Count() const { return static_cast<int32_t>(Little(Bytes, 8, 4)); }
+  std::string Version() const { return tools::ParseStoreHeader(Bytes).Version; }
+  int32_t DayKey() const { return tools::ParseStoreHeader(Bytes).DayKey; }
+  int32_t Count() const { return tools::ParseStoreHeader(Bytes).Count; }
   std::string Record(int k) const {
     return Bytes.substr(kHeader + kRecord * static_cast<size_t>(k), kRecord);
   }
-  std::string UserName(int k) const { return Record(k).substr(6, 25); }
+  std::string UserName(int k) const {
+    return tools::ParseStoreRecord(Bytes, kHeader + kRecord * static_cast<size_t>(k)).UserName;
+  }
 };
 
 class StoreTest : public ::testing::Test {

@@ -1,7 +1,6 @@
 #include "sample_board.h"
 
 #include <cstring>
-#include <stdexcept>
 
 #include "temp_tree.h"
 
@@ -15,7 +14,6 @@ constexpr size_t kMwFirstName = 6, kMwLastName = 22, kMwBoardName = 64, kMwDataP
 constexpr size_t kMwNodeByte = 794, kMwHighestConference = 803;
 constexpr size_t kConfRecord = 600, kConfBulletin = 179, kConfDisplay = 451;
 constexpr size_t kUserBase = 870, kUserTag = 124;
-constexpr size_t kStoreHeader = 12, kStoreRecord = 77;
 
 void PutLengthPrefixed(std::string& bytes, size_t offset, const std::string& text,
                        size_t capacity) {
@@ -28,20 +26,6 @@ void PutLittle(std::string& bytes, size_t offset, int64_t value, int width) {
   for (int i = 0; i < width; ++i) {
     bytes[offset + static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
   }
-}
-
-int64_t GetLittle(const std::string& bytes, size_t offset, int width) {
-  uint64_t value = 0;
-  for (int i = 0; i < width; ++i) {
-    value |= static_cast<uint64_t>(static_cast<uint8_t>(bytes[offset + static_cast<size_t>(i)]))
-             << (8 * i);
-  }
-  if (width < 8 && (value >> (8 * width - 1)) & 1) value |= ~uint64_t{0} << (8 * width);
-  return static_cast<int64_t>(value);
-}
-
-void PutPadded(std::string& bytes, size_t offset, const std::string& text, size_t width) {
-  for (size_t i = 0; i < width; ++i) bytes[offset + i] = i < text.size() ? text[i] : ' ';
 }
 
 std::string DirText(const SampleBoardSetup& setup, const std::string& relative) {
@@ -153,54 +137,6 @@ void WriteActivityLog(const SampleBoard& board, int node, bool droppedCarrier) {
       "14:20 Downloaded SAMPLE.ZIP\r\n";
   text += droppedCarrier ? "14:31 Off by DROPPING CARRIER.\r\n" : "14:31 Logged off normally.\r\n";
   WriteFileBytes(board.Home + "/ACTIVITY." + extension, text);
-}
-
-std::string StoreBytes(int32_t dayKey, const std::vector<SampleRecord>& records,
-                       const std::string& version) {
-  std::string bytes(kStoreHeader + kStoreRecord * records.size(), '\0');
-  PutPadded(bytes, 0, version, 4);
-  PutLittle(bytes, 4, dayKey, 4);
-  PutLittle(bytes, 8, static_cast<int64_t>(records.size()), 4);
-  for (size_t k = 0; k < records.size(); ++k) {
-    const SampleRecord& r = records[k];
-    size_t at = kStoreHeader + kStoreRecord * k;
-    PutLittle(bytes, at + 0, r.Node, 2);
-    PutLittle(bytes, at + 2, r.LogonTime, 2);
-    PutLittle(bytes, at + 4, r.LogoffTime, 2);
-    PutPadded(bytes, at + 6, r.UserName, 25);
-    PutPadded(bytes, at + 31, r.From, 30);
-    PutPadded(bytes, at + 61, r.UserTag, 10);
-    PutLittle(bytes, at + 71, r.Speed, 2);
-    bytes[at + 73] = r.EcFlag;
-    bytes[at + 74] = static_cast<char>(r.Dropped ? 0xFF : 0);
-    PutLittle(bytes, at + 75, r.CallCount, 2);
-  }
-  return bytes;
-}
-
-std::vector<SampleRecord> ParseStoreRecords(const std::string& bytes, int32_t* dayKey,
-                                            int32_t* count) {
-  if (bytes.size() < kStoreHeader) throw std::runtime_error("store shorter than its header");
-  *dayKey = static_cast<int32_t>(GetLittle(bytes, 4, 4));
-  *count = static_cast<int32_t>(GetLittle(bytes, 8, 4));
-  std::vector<SampleRecord> records;
-  for (int32_t k = 0; k < *count; ++k) {
-    size_t at = kStoreHeader + kStoreRecord * static_cast<size_t>(k);
-    if (at + kStoreRecord > bytes.size()) throw std::runtime_error("store counts missing records");
-    SampleRecord r;
-    r.Node = static_cast<int>(GetLittle(bytes, at + 0, 2));
-    r.LogonTime = static_cast<int>(GetLittle(bytes, at + 2, 2));
-    r.LogoffTime = static_cast<int>(GetLittle(bytes, at + 4, 2));
-    r.UserName = bytes.substr(at + 6, 25);
-    r.From = bytes.substr(at + 31, 30);
-    r.UserTag = bytes.substr(at + 61, 10);
-    r.Speed = static_cast<int>(GetLittle(bytes, at + 71, 2));
-    r.EcFlag = bytes[at + 73];
-    r.Dropped = static_cast<uint8_t>(bytes[at + 74]) == 0xFF;
-    r.CallCount = static_cast<int>(GetLittle(bytes, at + 75, 2));
-    records.push_back(r);
-  }
-  return records;
 }
 
 int32_t DayKeyOf(int year, int month, int day) {

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "store_image.h"
+
 namespace visitlog::tools {
 
 struct SampleCaller {
@@ -74,23 +76,7 @@ void WriteDoorSys(const SampleBoard& board, int node, const SampleCaller& caller
 // An activity log whose last line tells how the call ended.
 void WriteActivityLog(const SampleBoard& board, int node, bool droppedCarrier);
 
-// The caller store, written with this builder's own layout.
-struct SampleRecord {
-  int Node = 1;
-  int LogonTime = 1402;  // hhmm
-  int LogoffTime = 1431;
-  std::string UserName = "John Doe";
-  std::string From = "Springfield, IL";
-  std::string UserTag = "REGULAR";
-  int Speed = 14400;
-  char EcFlag = 'Y';
-  bool Dropped = false;
-  int CallCount = 12;
-};
-std::string StoreBytes(int32_t dayKey, const std::vector<SampleRecord>& records,
-                       const std::string& version = "3.30");
-std::vector<SampleRecord> ParseStoreRecords(const std::string& bytes, int32_t* dayKey,
-                                            int32_t* count);
+// The caller store: store_image.h.
 // yymmdd of a date.
 int32_t DayKeyOf(int year, int month, int day);
 
