@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bbs_render.h"
+#include "support/sample_caller.h"
 
 namespace visitlog {
 namespace {
@@ -21,20 +22,7 @@ std::string Visible(const std::string& line) {
   return text;
 }
 
-CallerRecord BaseRecord() {
-  CallerRecord record;
-  record.Node = 1;
-  record.LogonTime = 1402;
-  record.LogoffTime = 1431;
-  record.UserName = "John Doe";
-  record.From = "Springfield, IL";
-  record.UserTag = "REGULAR";
-  record.Speed = 14400;
-  record.EcFlag = 'Y';
-  record.CarrierFlag = 0;
-  record.CallCount = 12;
-  return record;
-}
+using test_support::SampleCallerRecord;
 
 TEST(NumberTextTest, Table) {
   struct Case {
@@ -118,11 +106,11 @@ TEST(CallerLineTest, WholeLines) {
     std::string Expected;
   };
   std::vector<Case> cases;
-  cases.push_back({"typical", BaseRecord(), 29, false,
+  cases.push_back({"typical", SampleCallerRecord(), 29, false,
                    "  @07@14:02 14:31 @03@ 29  @0E@John Doe             @0A@Springfield, IL     "
                    "@0F@14400/EC@0A@   12 @0B@  1"});
   {
-    CallerRecord r = BaseRecord();
+    CallerRecord r = SampleCallerRecord();
     r.LogonTime = 905;
     r.LogoffTime = 0;
     r.Speed = 2400;
@@ -134,7 +122,7 @@ TEST(CallerLineTest, WholeLines) {
                      "@0E@ 2400   @0A@    2 @0B@250"});
   }
   {
-    CallerRecord r = BaseRecord();
+    CallerRecord r = SampleCallerRecord();
     r.LogonTime = 2350;
     r.LogoffTime = 10;
     r.Speed = 0;
@@ -149,7 +137,7 @@ TEST(CallerLineTest, WholeLines) {
                      "@03@LOCAL/EC@0C@  NEW @0B@  1"});
   }
   {
-    CallerRecord r = BaseRecord();
+    CallerRecord r = SampleCallerRecord();
     r.UserName = "Bartholomew Q. Longname-Smythe";
     r.From = "Llanfairpwllgwyngyll, Wales";
     r.Speed = 9600;
@@ -160,7 +148,7 @@ TEST(CallerLineTest, WholeLines) {
                      "@0B@ 9600/EC@0C@  NEW @0B@ 12"});
   }
   {
-    CallerRecord r = BaseRecord();
+    CallerRecord r = SampleCallerRecord();
     r.CarrierFlag = 0;
     r.Speed = 1200;
     cases.push_back({"not dropped with -p shows the town", r, 29, true,
@@ -176,7 +164,7 @@ TEST(CallerLineTest, WholeLines) {
 }
 
 TEST(CallerLineTest, CallerTextsFormNoBoardCode) {
-  CallerRecord r = BaseRecord();
+  CallerRecord r = SampleCallerRecord();
   r.UserName = "@CLS@Joe";
   r.From = "@PAUSE@";
   std::string line = CallerLine(r, 29, false);
@@ -246,7 +234,7 @@ TEST(IsExcludedTest, Table) {
       {"a later entry", {"U:NOBODY", "N:9", "U:JOHN DOE"}, 1, "John Doe", "", true},
   };
   for (const Case& c : cases) {
-    CallerRecord r = BaseRecord();
+    CallerRecord r = SampleCallerRecord();
     r.Node = c.Node;
     r.UserName = c.UserName;
     r.UserTag = c.UserTag;
@@ -261,7 +249,7 @@ TEST(IsExcludedTest, Table) {
 TEST(IsExcludedTest, OnlyEntriesUpToCount) {
   ExclusionList list = ListOf({"U:NOBODY", "U:JOHN DOE"});
   list.Count = 1;
-  EXPECT_FALSE(IsExcluded(BaseRecord(), list));
+  EXPECT_FALSE(IsExcluded(SampleCallerRecord(), list));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "run/text_rules.h"
 #include "store/store_fixture.h"
 #include "support/run_ending.h"
+#include "support/sample_caller.h"
 
 namespace visitlog {
 namespace {
@@ -29,16 +30,9 @@ std::string Image(const std::string& version, int32_t dayKey, int32_t count, siz
 }
 
 CallerRecord Caller(const std::string& name, int16_t node = 1) {
-  CallerRecord record;
+  CallerRecord record = test_support::SampleCallerRecord();
   record.Node = node;
-  record.LogonTime = 1402;
-  record.LogoffTime = 1431;
   record.UserName = name;
-  record.From = "Springfield, IL";
-  record.UserTag = "REGULAR";
-  record.Speed = 14400;
-  record.EcFlag = 'Y';
-  record.CallCount = 12;
   return record;
 }
 
