@@ -1,4 +1,4 @@
-// The clock of the fuzz build, in place of platform/clock.cc: the time of
+// The clock of the fuzz build, in place of platform/clock_posix.cc: the time of
 // day is fixed (FuzzNow), and the monotonic clock only moves when the
 // program sleeps, so a report's 10-second pause and the retry pauses pass
 // at once while the program still sees them take their full length.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Short fuzz runs: every libFuzzer harness for about 15 seconds on its seed
-# corpus (scripts/fuzz.sh does the work; longer runs by hand with
+# corpus, all at once, so the check takes about 15 seconds (scripts/fuzz.sh
+# does the work; longer runs by hand with
 # scripts/fuzz.sh 600). Ends with "fuzz_short: N passed, M failed".
 set -uo pipefail
 cd "$(dirname "$0")/../.."
