@@ -2,16 +2,19 @@
 //
 //   run_bench [--quick]
 //
-// For caller stores of 0, 100, 10,000 and 1,000,000 records of today it runs
-// the visitlog binary in quiet mode with no terminal in node 1's work
-// directory (a fresh DOOR.SYS each time, so the capture runs too) and, in
-// the same round, the floor program (bench/floor.cc), which reads the same
-// store and writes a file of the display file's size line by line. Time is
-// the median wall time of the repetitions; memory is the peak resident size
-// (wait4's ru_maxrss). Then: the empty store against a minimal program that
-// opens the same files (bench/minimal_open.cc), and 64 nodes started at once.
-// The programs are looked for beside this one.
+// For caller stores of 0, 100, 10,000, 100,000, 1,000,000 and 4,000,000
+// records of today it runs the visitlog binary in quiet mode with no terminal
+// in node 1's work directory (a fresh DOOR.SYS each time, so the capture runs
+// too) and, interleaved with it, the floor program (bench/floor.cc), which
+// reads the same store and writes a file of the display file's size with as
+// many bytes per line as the display file's caller lines. Time is the median
+// wall time of the repetitions; memory is the peak resident size (wait4's
+// ru_maxrss). Then: the empty store against a minimal program that opens the
+// same files (bench/minimal_open.cc), and 256 runs started at once on a
+// store of 10,000 records. The programs are looked for beside this one.
+// --quick stops at 100,000 records and starts 64 runs at once.
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -48,14 +51,16 @@ struct Measure {
   int Status = -1;
 };
 
+// Starts argv[0] in `dir`; its output goes to `output` (none when empty).
 pid_t Start(const std::vector<std::string>& argv, const std::string& dir,
-            const std::vector<std::string>& extraEnv) {
+            const std::vector<std::string>& extraEnv, const std::string& output = "") {
   pid_t pid = fork();
   if (pid == 0) {
     int devNull = open("/dev/null", O_RDWR);
+    int out = output.empty() ? devNull : open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(devNull, 0);
-    dup2(devNull, 1);
-    dup2(devNull, 2);
+    dup2(out, 1);
+    dup2(out, 2);
     setsid();
     if (chdir(dir.c_str()) != 0) _exit(127);
     for (const std::string& e : extraEnv) putenv(const_cast<char*>(e.c_str()));
@@ -138,6 +143,26 @@ long FileSize(const std::string& path) {
   return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
 }
 
+// The length of the display file's first caller line, CR LF included (the
+// four header lines come first); 2 when there is none.
+long CallerLineBytes(const std::string& display) {
+  // Only the head of the file: a large read would grow this process, and a
+  // forked child's peak counts what it had before it started the program.
+  std::string bytes(4096, '\0');
+  FILE* file = std::fopen(display.c_str(), "rb");
+  if (file == nullptr) return 2;
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+  std::fclose(file);
+  size_t at = 0;
+  for (int line = 0; line < 4 && at != std::string::npos; ++line) {
+    at = bytes.find("\r\n", at);
+    if (at != std::string::npos) at += 2;
+  }
+  if (at == std::string::npos || at >= bytes.size()) return 2;
+  size_t end = bytes.find("\r\n", at);
+  return end == std::string::npos ? 2 : static_cast<long>(end + 2 - at);
+}
+
 struct Row {
   int Records;
   Measure Program;
@@ -145,9 +170,77 @@ struct Row {
   long DisplayBytes;
 };
 
+int Repetitions(int records) {
+  if (records >= 1000000) return 5;
+  if (records >= 100000) return 7;
+  if (records >= 10000) return 9;
+  return 21;
+}
+
+const char* Verdict(bool met) {
+  return met ? "met" : "MISSED";
+}
+
+// `nodes` runs started at once, one per node, on a store of `records`;
+// prints the wall time of the whole, the callers lost and the reports seen.
+void RunsAtOnce(const std::string& visitlog, int nodes, int records) {
+  TempTree tree("visitlog-bench");
+  SampleBoardSetup setup;
+  setup.Nodes = nodes;
+  SampleBoard board = BuildSampleBoard(tree.Path(), setup);
+  WriteFileBytes(board.StorePath(), StoreOf(records));
+  std::vector<double> walls;
+  int expected = records;
+  int lost = 0;
+  int reports = 0;
+  int failedRuns = 0;
+  constexpr int kRounds = 3;
+  for (int round = 0; round < kRounds; ++round) {
+    for (int node = 1; node <= nodes; ++node) FreshDoorSys(board, node);
+    auto start = std::chrono::steady_clock::now();
+    std::vector<pid_t> pids;
+    for (int node = 1; node <= nodes; ++node) {
+      pids.push_back(Start({visitlog, "TODAY", "-q"}, board.NodeDir(node),
+                           {"WCNODEID=" + std::to_string(node)}, board.NodeDir(node) + "/RUN.OUT"));
+    }
+    for (pid_t pid : pids) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failedRuns;
+    }
+    walls.push_back(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    expected += nodes;
+    int32_t dayKey = 0, count = 0;
+    ParseStoreRecords(ReadFileBytes(board.StorePath()), &dayKey, &count);
+    lost += expected - count;
+    // A report is the only console output with these marks.
+    for (int node = 1; node <= nodes; ++node) {
+      std::string out = ReadFileBytes(board.NodeDir(node) + "/RUN.OUT");
+      if (out.find(">> Line") != std::string::npos || out.find("ERROR") != std::string::npos) {
+        ++reports;
+      }
+    }
+  }
+  std::sort(walls.begin(), walls.end());
+  std::printf(
+      "%d runs at once on %d records: median %.1f ms wall for all %d (of %d rounds), %.0f runs/s; "
+      "callers lost: %d, reports: %d, runs not ending normally: %d\n",
+      nodes, records, walls[walls.size() / 2] * 1e3, nodes, kRounds,
+      nodes / walls[walls.size() / 2], lost, reports, failedRuns);
+  std::printf("target: %d runs at once all complete, none lost, no report: %s\n", nodes,
+              Verdict(lost == 0 && reports == 0 && failedRuns == 0));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A forked child's peak resident size counts this process's pages from
+  // before it started the program: large buffers here (the stores) are
+  // mapped and unmapped on their own, never kept in the heap, so they never
+  // count in a measured run.
+  mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 128 * 1024);
   const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
   const std::string dir = BinaryDir();
   const std::string visitlog = dir + "/visitlog";
@@ -160,7 +253,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::vector<int> sizes = {0, 100, 10000, 1000000};
+  std::vector<int> sizes = {0, 100, 10000, 100000, 1000000, 4000000};
   if (quick) sizes = {0, 100, 10000, 100000};
   std::vector<Row> rows;
   Measure emptyMinimal;
@@ -170,15 +263,15 @@ int main(int argc, char** argv) {
     WriteFileBytes(board.StorePath(), StoreOf(records));
     const std::string display = board.DisplayDir(0) + "/TODAY.BBS";
     const std::string floorOut = board.DisplayDir(0) + "/FLOOR.OUT";
-    const int repetitions = records >= 1000000 ? 5 : records >= 10000 ? 9 : 21;
     std::vector<Measure> program, floorRuns, minimalRuns;
     long displayBytes = 0;
-    for (int r = 0; r < repetitions; ++r) {
+    for (int r = 0; r < Repetitions(records); ++r) {
       FreshDoorSys(board, 1);
       program.push_back(RunOnce({visitlog, "TODAY", "-q"}, board.NodeDir(1)));
       displayBytes = FileSize(display);
       floorRuns.push_back(
-          RunOnce({floorProgram, board.StorePath(), floorOut, std::to_string(displayBytes)},
+          RunOnce({floorProgram, board.StorePath(), floorOut, std::to_string(displayBytes),
+                   std::to_string(CallerLineBytes(display))},
                   board.NodeDir(1)));
       if (records == 0) minimalRuns.push_back(RunOnce({minimal, floorOut}, board.NodeDir(1)));
     }
@@ -194,57 +287,38 @@ int main(int argc, char** argv) {
                 row.Program.Seconds / row.Floor.Seconds, row.Program.MaxRssKiB, row.Floor.MaxRssKiB,
                 row.DisplayBytes / 1024, row.Program.Status == 0 ? "" : "  (exit status not 0)");
   }
-  const Row& mid = rows[2];
+  // Growth per record between neighbouring sizes from 10,000 records on: the
+  // fixed cost of a run cancels, and a linear cost gives the same figure in
+  // every step.
+  double slowest = 0, fastest = 1e9;
+  for (size_t i = 3; i < rows.size(); ++i) {
+    const Row& a = rows[i - 1];
+    const Row& b = rows[i];
+    const double perRecord = (b.Program.Seconds - a.Program.Seconds) / (b.Records - a.Records);
+    const double floorPerRecord = (b.Floor.Seconds - a.Floor.Seconds) / (b.Records - a.Records);
+    std::printf("growth per record (%d to %d): visitlog %.3f us, floor %.3f us\n", a.Records,
+                b.Records, perRecord * 1e6, floorPerRecord * 1e6);
+    slowest = std::max(slowest, perRecord);
+    fastest = std::min(fastest, perRecord);
+  }
   const Row& big = rows.back();
-  const double perRecord =
-      (big.Program.Seconds - mid.Program.Seconds) / (big.Records - mid.Records);
-  const double floorPerRecord =
-      (big.Floor.Seconds - mid.Floor.Seconds) / (big.Records - mid.Records);
-  std::printf("growth per record (%d to %d): visitlog %.3f us, floor %.3f us\n", mid.Records,
-              big.Records, perRecord * 1e6, floorPerRecord * 1e6);
   const double memory = static_cast<double>(big.Program.MaxRssKiB) / rows[1].Program.MaxRssKiB;
   std::printf("peak memory %d records / 100 records: %.3f\n", big.Records, memory);
-  const double bigRatio = big.Program.Seconds / big.Floor.Seconds;
+  const double emptyRatio = rows[0].Program.Seconds / emptyMinimal.Seconds;
   std::printf("empty store: visitlog %.2f ms, minimal program %.2f ms, ratio %.2f\n",
-              rows[0].Program.Seconds * 1e3, emptyMinimal.Seconds * 1e3,
-              rows[0].Program.Seconds / emptyMinimal.Seconds);
+              rows[0].Program.Seconds * 1e3, emptyMinimal.Seconds * 1e3, emptyRatio);
 
-  // 64 nodes started at once on a store of 100 records, three rounds.
-  {
-    constexpr int kNodes = 64;
-    TempTree tree("visitlog-bench");
-    SampleBoardSetup setup;
-    setup.Nodes = kNodes;
-    SampleBoard board = BuildSampleBoard(tree.Path(), setup);
-    WriteFileBytes(board.StorePath(), StoreOf(100));
-    double best = 1e9;
-    int expected = 100;
-    int lost = 0;
-    for (int round = 0; round < 3; ++round) {
-      for (int node = 1; node <= kNodes; ++node) FreshDoorSys(board, node);
-      auto start = std::chrono::steady_clock::now();
-      std::vector<pid_t> pids;
-      std::vector<std::string> env(kNodes);
-      for (int node = 1; node <= kNodes; ++node) {
-        pids.push_back(Start({visitlog, "TODAY", "-q"}, board.NodeDir(node),
-                             {"WCNODEID=" + std::to_string(node)}));
-      }
-      for (pid_t pid : pids) waitpid(pid, nullptr, 0);
-      best = std::min(
-          best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-      expected += kNodes;
-      int32_t dayKey = 0, count = 0;
-      ParseStoreRecords(ReadFileBytes(board.StorePath()), &dayKey, &count);
-      lost += expected - count;
-    }
-    std::printf("64 nodes at once: %.1f ms for 64 runs, %.0f runs/s; callers lost: %d\n",
-                best * 1e3, kNodes / best, lost);
-  }
+  // The ratio target is for a million records (the largest size with --quick).
+  const Row& million = quick ? rows.back() : rows[4];
+  const double millionRatio = million.Program.Seconds / million.Floor.Seconds;
   std::printf(
-      "targets: %d records within 1.5x floor: %s (%.2f); memory flat within 10%%: %s; "
-      "empty store within 2x minimal: %s\n",
-      big.Records, bigRatio <= 1.5 ? "met" : "MISSED", bigRatio,
-      memory <= 1.10 && memory >= 0.90 ? "met" : "MISSED",
-      rows[0].Program.Seconds <= 2 * emptyMinimal.Seconds ? "met" : "MISSED");
+      "targets: %d records within 1.10x floor: %s (%.2f); growth per record within 25%% from "
+      "10,000 to %d records: %s (%.2f); memory flat within 10%%: %s; empty store within 1.10x "
+      "minimal: %s (%.2f)\n",
+      million.Records, Verdict(millionRatio <= 1.10), millionRatio, big.Records,
+      Verdict(slowest <= 1.25 * fastest), slowest / fastest,
+      Verdict(memory <= 1.10 && memory >= 0.90), Verdict(emptyRatio <= 1.10), emptyRatio);
+
+  RunsAtOnce(visitlog, quick ? 64 : 256, 10000);
   return 0;
 }

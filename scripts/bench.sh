@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # The benchmarks in one command: builds the default (RelWithDebInfo) build in build-bench and
 # prints the table of whole runs of the program against the floor on stores
-# of 0, 100, 10,000 and 1,000,000 records, the empty store against a minimal
-# program, and 64 nodes at once (bench/run_bench.cc). --quick stops at
-# 100,000 records.
+# of 0 to 4,000,000 records, the empty store against a minimal program, and
+# 256 runs at once (bench/run_bench.cc). --quick stops at 100,000 records.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${VISITLOG_BENCH_BUILD:-build-bench}
