@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/key_event_win32.h"
 #include "platform/keyboard.h"
 #include "platform/keyboard_host.h"
 
@@ -29,23 +30,6 @@ BOOL WINAPI OnControlEvent(DWORD) {
   RestoreMode();
   ConsoleRestoreAfterSignal();
   return FALSE;
-}
-
-// Keys that only change others (shift, lock keys) are no key presses.
-bool IsModifierOnly(WORD virtualKey) {
-  switch (virtualKey) {
-    case VK_SHIFT:
-    case VK_CONTROL:
-    case VK_MENU:
-    case VK_CAPITAL:
-    case VK_NUMLOCK:
-    case VK_SCROLL:
-    case VK_LWIN:
-    case VK_RWIN:
-      return true;
-    default:
-      return false;
-  }
 }
 
 }  // namespace
@@ -88,18 +72,9 @@ void ReadWaitingBytes(std::string& waiting) {
     INPUT_RECORD record{};
     DWORD read = 0;
     if (!ReadConsoleInputW(input, &record, 1, &read) || read == 0) return;
-    if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
-    const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-    wchar_t character = key.uChar.UnicodeChar;
-    // Some consoles (Wine's) give the ESC key without its character.
-    if (key.wVirtualKeyCode == VK_ESCAPE) character = kEscapeKey;
-    if (character == 0) {
-      if (IsModifierOnly(key.wVirtualKeyCode)) continue;
-      // A cursor or function key: no character, as on the PC.
-      waiting += static_cast<char>(kExtendedKey);
-    } else {
-      waiting += character < 0x80 ? static_cast<char>(character) : '?';
-    }
+    char byte = 0;
+    if (record.EventType != KEY_EVENT || !KeyEventByte(record.Event.KeyEvent, &byte)) continue;
+    waiting += byte;
     return;
   }
 }
@@ -121,3 +96,37 @@ void Restore() {
 }
 
 }  // namespace visitlog::keyboard_host
+
+namespace visitlog {
+
+bool KeyEventByte(const KEY_EVENT_RECORD& key, char* byte) {
+  if (!key.bKeyDown) return false;
+  switch (key.wVirtualKeyCode) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+    case VK_LWIN:
+    case VK_RWIN:
+      return false;
+    case VK_ESCAPE:
+      // Some consoles (Wine's) give the ESC key without its character.
+      *byte = static_cast<char>(kEscapeKey);
+      return true;
+    default:
+      break;
+  }
+  wchar_t character = key.uChar.UnicodeChar;
+  if (character == 0) {
+    *byte = static_cast<char>(kExtendedKey);  // no character, as on the PC
+  } else {
+    // Only ESC means anything to the program; other characters stand as
+    // themselves where they are ASCII.
+    *byte = character < 0x80 ? static_cast<char>(character) : '?';
+  }
+  return true;
+}
+
+}  // namespace visitlog

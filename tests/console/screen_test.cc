@@ -1,5 +1,6 @@
 // The opening screen against the screen model, row by row, in both colour
-// sets. The expected layout and colours are this test's own tables.
+// sets. The expected layout and colours are this test's own tables. What a
+// POSIX terminal is sent is in screen_posix_test.cc.
 #include "console/screen.h"
 
 #include <gtest/gtest.h>
@@ -118,19 +119,6 @@ TEST_F(ScreenTest, EveryRowOfTheOpeningScreenInBothPalettes) {
       }
     }
   }
-}
-
-TEST_F(ScreenTest, OpeningScreenHidesTheCursorAndNeverScrolls) {
-  UsePalette(ColourPalette());
-  DrawOpeningScreen(22, "Callers", 3);
-  ConsoleFlush();
-  EXPECT_NE(out_.find("\x1b[?25l"), std::string::npos);
-  // Autowrap goes off before the first cell, so the last cell of row 25 stays put.
-  size_t autowrapOff = out_.find("\x1b[?7l");
-  ASSERT_NE(autowrapOff, std::string::npos);
-  EXPECT_LT(autowrapOff, out_.find("\xe2\x94\x8c"));  // the title box's first corner
-  EXPECT_EQ(out_.find('\n'), std::string::npos);
-  EXPECT_EQ(out_.find('\r'), std::string::npos);
 }
 
 TEST_F(ScreenTest, NoScreenWhenStandardOutputIsNotATerminal) {

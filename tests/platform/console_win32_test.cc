@@ -1,0 +1,378 @@
+// The Win32 console renderer against a recording console: the PC colours as
+// console attributes, glyphs in UTF-16, single cells rewritten along a line,
+// the screen on a buffer of its own and the sysop's console given back.
+// (A test run under Wine has no console; the real one is checked in a
+// terminal by the Wine console check.)
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/console_device_win32.h"
+#include "platform/key_event_win32.h"
+#include "platform/keyboard.h"
+
+namespace visitlog {
+namespace {
+
+// A console of cells: the sysop's buffer (`Line`) and, once opened, the
+// program's screen buffer, with what each call did.
+class RecordingConsole final : public Win32ConsoleDevice {
+ public:
+  struct Buffer {
+    SHORT Width = 0;
+    SHORT Height = 0;
+    std::vector<CHAR_INFO> Cells;
+    COORD Cursor{0, 0};
+    WORD Attribute = 0x07;
+    bool CursorVisible = true;
+    void Resize(SHORT width, SHORT height, WORD attribute) {
+      Width = width;
+      Height = height;
+      CHAR_INFO blank{};
+      blank.Char.UnicodeChar = L' ';
+      blank.Attributes = attribute;
+      Cells.assign(static_cast<size_t>(width) * static_cast<size_t>(height), blank);
+    }
+    CHAR_INFO& At(int x, int y) { return Cells[static_cast<size_t>(y * Width + x)]; }
+  };
+
+  RecordingConsole(SHORT width, SHORT height, WORD attribute) {
+    Line.Resize(width, height, attribute);
+    Line.Attribute = attribute;
+    SavedAttribute = attribute;
+  }
+
+  bool LineInfo(CONSOLE_SCREEN_BUFFER_INFO* info) override {
+    *info = {};
+    info->dwSize = {Line.Width, Line.Height};
+    info->dwCursorPosition = Line.Cursor;
+    info->wAttributes = Line.Attribute;
+    info->srWindow = Window;
+    return true;
+  }
+  void LineAttribute(WORD attribute) override { Line.Attribute = attribute; }
+  void LineWrite(std::wstring_view text) override {
+    LineWrites.emplace_back(text);
+    for (wchar_t c : text) {
+      if (c == L'\r') {
+        Line.Cursor.X = 0;
+      } else if (c == L'\n') {
+        ++Line.Cursor.Y;
+      } else {
+        Line.At(Line.Cursor.X, Line.Cursor.Y) = Cell(c, Line.Attribute);
+        if (++Line.Cursor.X == Line.Width) {
+          Line.Cursor.X = 0;
+          ++Line.Cursor.Y;
+        }
+      }
+    }
+  }
+  void LineCursor(COORD position) override { Line.Cursor = position; }
+
+  bool OpenScreen(COORD size) override {
+    ++Opened;
+    if (RefuseScreen) return false;
+    Screen.Resize(size.X, size.Y, 0x07);
+    Screen.CursorVisible = true;
+    ScreenActive = true;
+    return true;
+  }
+  void ScreenFill(WORD attribute) override {
+    Buffer& b = Target();
+    for (CHAR_INFO& cell : b.Cells) cell = Cell(L' ', attribute);
+  }
+  void ScreenCells(const CHAR_INFO* cells, COORD size, SMALL_RECT region) override {
+    Regions.push_back(region);
+    Buffer& b = Target();
+    for (int y = region.Top; y <= region.Bottom; ++y) {
+      for (int x = region.Left; x <= region.Right; ++x) {
+        b.At(x, y) = cells[(y - region.Top) * size.X + (x - region.Left)];
+      }
+    }
+  }
+  void ScreenCursor(COORD position) override { Target().Cursor = position; }
+  void CloseScreen() override {
+    ScreenActive = false;
+    ++Closed;
+  }
+  void CursorVisible(bool visible) override {
+    (ScreenActive ? Screen : Line).CursorVisible = visible;
+  }
+  void RestoreSaved() override {
+    ++Restored;
+    ScreenActive = false;
+    Line.Attribute = SavedAttribute;
+    Line.CursorVisible = true;
+  }
+
+  // The text of the sysop's buffer row `y`, without trailing blanks.
+  std::wstring LineRow(int y) { return RowOf(Line, y); }
+  std::wstring ScreenRow(int y) { return RowOf(Screen, y); }
+
+  Buffer Line;
+  Buffer Screen;
+  bool ScreenActive = false;
+  bool RefuseScreen = false;
+  int Opened = 0;
+  int Closed = 0;
+  int Restored = 0;
+  WORD SavedAttribute = 0x07;
+  SMALL_RECT Window{0, 0, 79, 24};
+  std::vector<std::wstring> LineWrites;
+  std::vector<SMALL_RECT> Regions;
+
+ private:
+  static CHAR_INFO Cell(wchar_t c, WORD attribute) {
+    CHAR_INFO cell{};
+    cell.Char.UnicodeChar = c;
+    cell.Attributes = attribute;
+    return cell;
+  }
+  // The screen is drawn on the sysop's buffer when the console refused one.
+  Buffer& Target() { return ScreenActive ? Screen : Line; }
+  static std::wstring RowOf(Buffer& b, int y) {
+    std::wstring text;
+    for (int x = 0; x < b.Width; ++x) text += b.At(x, y).Char.UnicodeChar;
+    text.erase(text.find_last_not_of(L' ') + 1);
+    return text;
+  }
+};
+
+class ConsoleWin32Test : public ::testing::Test {
+ protected:
+  // The sysop's own colours: light green on black.
+  static constexpr WORD kSysopColours = 0x0a;
+  void Use(RecordingConsole* console) {
+    ConsoleUseDeviceForTest(console);
+    ConsoleCaptureForTest(&plain_, true);
+  }
+  void TearDown() override {
+    ConsoleUseDeviceForTest(nullptr);
+    ConsoleCaptureForTest(nullptr, false);
+  }
+  std::string plain_;
+};
+
+TEST_F(ConsoleWin32Test, LineColoursAreConsoleAttributesAndLightGreyOnBlackIsTheSysops) {
+  RecordingConsole console(80, 25, kSysopColours);
+  Use(&console);
+  struct Case {
+    int Foreground, Background;
+    WORD Attribute;
+  };
+  // The PC colour bits are the console's: blue 1, green 2, red 4, bright 8.
+  const Case cases[] = {
+      {7, 0, kSysopColours},  // the console's own default
+      {12, 4, 0x4c},          // light red on red
+      {15, 8, 0x8f},          // bright white on dark grey
+      {1, 3, 0x31},           // blue on cyan
+      {31, 0, 0x0f},          // blinking bright white: the console cannot blink
+      {0, 7, 0x70},
+  };
+  for (const Case& c : cases) {
+    ConsoleSetColours(c.Foreground, c.Background);
+    ConsoleWrite("x");
+  }
+  ConsoleFlush();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(console.Line.At(static_cast<int>(i), 0).Attributes, cases[i].Attribute) << i;
+  }
+  ConsoleLineEnd();
+  ConsoleFlush();
+  EXPECT_EQ(console.Line.Attribute, kSysopColours) << "the line end in the sysop's colours";
+  EXPECT_EQ(console.Line.Cursor.X, 0);
+  EXPECT_EQ(console.Line.Cursor.Y, 1);
+  EXPECT_EQ(plain_, "") << "nothing goes to standard output as bytes";
+}
+
+TEST_F(ConsoleWin32Test, EveryByteIsItsGlyphAndNoControlCodeReachesTheConsole) {
+  RecordingConsole console(80, 25, 0x07);
+  Use(&console);
+  // Glyphs of the PC character set, this test's own table.
+  const std::pair<char, wchar_t> glyphs[] = {
+      {'\x00', L' '},      {'\x07', L'\u2022'}, {'\x08', L'\u25d8'}, {'\x0a', L'\u25d9'},
+      {'\x0d', L'\u266a'}, {'\x1b', L'\u2190'}, {'\x7f', L'\u2302'}, {'\xb0', L'\u2591'},
+      {'\xdb', L'\u2588'}, {'\xe0', L'\u03b1'},
+  };
+  std::string text;
+  for (auto [byte, glyph] : glyphs) text += byte;
+  ConsoleWrite(text);
+  ConsoleFlush();
+  for (size_t i = 0; i < std::size(glyphs); ++i) {
+    EXPECT_EQ(console.Line.At(static_cast<int>(i), 0).Char.UnicodeChar, glyphs[i].second) << i;
+  }
+  for (const std::wstring& write : console.LineWrites) {
+    for (wchar_t c : write) EXPECT_GE(c, L' ') << "control code " << int(c);
+  }
+  // The same on the screen.
+  ConsoleClearScreen();
+  ConsoleMoveTo(3, 5);
+  ConsoleWrite(text);
+  ConsoleFlush();
+  for (size_t i = 0; i < std::size(glyphs); ++i) {
+    EXPECT_EQ(console.Screen.At(4 + static_cast<int>(i), 2).Char.UnicodeChar, glyphs[i].second)
+        << i;
+  }
+}
+
+TEST_F(ConsoleWin32Test, MovingBackAlongTheLineRewritesOneCell) {
+  // A narrow console, so that the line has wrapped once.
+  RecordingConsole console(20, 25, 0x07);
+  Use(&console);
+  ConsoleWrite("banner");
+  ConsoleLineEnd();
+  const std::string quiet = "Quiet Mode -- wait! ( )";  // 23 cells: wraps at 20
+  ConsoleWrite(quiet);
+  ConsoleFlush();
+  EXPECT_EQ(console.LineRow(1), L"Quiet Mode -- wait!");
+  EXPECT_EQ(console.LineRow(2), L"( )");
+  for (const char* step : {"|", "/", "*"}) {
+    console.LineWrites.clear();
+    ConsoleMoveTo(2, 22);
+    ConsoleWrite(step);
+    ConsoleFlush();
+    ASSERT_EQ(console.LineWrites.size(), 1u) << step;
+    EXPECT_EQ(console.LineWrites[0], std::wstring(1, static_cast<wchar_t>(step[0])));
+    EXPECT_EQ(console.LineRow(2), L"(" + std::wstring(1, static_cast<wchar_t>(step[0])) + L")");
+    // The cursor rests after the cell written, as the model has it.
+    EXPECT_EQ(console.Line.Cursor.X, 2);
+    EXPECT_EQ(console.Line.Cursor.Y, 2);
+  }
+  EXPECT_EQ(console.LineRow(0), L"banner");
+}
+
+TEST_F(ConsoleWin32Test, TheScreenIsABufferOfItsOwnAndTheSysopsConsoleComesBack) {
+  RecordingConsole console(100, 40, kSysopColours);
+  console.Window = {0, 10, 99, 39};  // 100 x 30, scrolled down
+  Use(&console);
+  ConsoleWrite("banner");
+  ConsoleLineEnd();
+  ConsoleShowCursor(false);
+  ConsoleSetColours(7, 1);
+  ConsoleClearScreen();
+  ConsoleSetColours(31, 4);
+  ConsoleMoveTo(25, 79);
+  ConsoleWrite("AB");
+  ConsoleFlush();
+  EXPECT_EQ(console.Opened, 1);
+  ASSERT_TRUE(console.ScreenActive);
+  // As large as the window, never smaller than 80 x 25.
+  EXPECT_EQ(console.Screen.Width, 100);
+  EXPECT_EQ(console.Screen.Height, 30);
+  EXPECT_FALSE(console.Screen.CursorVisible);
+  EXPECT_EQ(console.Screen.At(78, 24).Char.UnicodeChar, L'A');
+  EXPECT_EQ(console.Screen.At(79, 24).Attributes, 0x4f);
+  EXPECT_EQ(console.Screen.At(0, 0).Attributes, 0x17) << "cleared in light grey on blue";
+  EXPECT_EQ(console.Screen.At(99, 29).Attributes, 0x17) << "beyond the area too";
+  EXPECT_EQ(console.Screen.Cursor.X, 79) << "the cursor stays on column 80";
+  EXPECT_EQ(console.Screen.Cursor.Y, 24);
+  EXPECT_EQ(console.LineRow(0), L"banner") << "the sysop's console is left alone";
+
+  ConsoleFinish();
+  EXPECT_FALSE(console.ScreenActive);
+  EXPECT_EQ(console.Closed, 1);
+  EXPECT_EQ(console.Line.Attribute, kSysopColours);
+  EXPECT_TRUE(console.Line.CursorVisible);
+  EXPECT_EQ(console.LineRow(0), L"banner");
+}
+
+TEST_F(ConsoleWin32Test, AFlushSendsTheSmallestRectangleOfChangedCells) {
+  RecordingConsole console(80, 25, 0x07);
+  Use(&console);
+  ConsoleClearScreen();
+  ConsoleFlush();
+  ASSERT_EQ(console.Regions.size(), 1u);
+  EXPECT_EQ(console.Regions[0].Left, 0);
+  EXPECT_EQ(console.Regions[0].Top, 0);
+  EXPECT_EQ(console.Regions[0].Right, 79);
+  EXPECT_EQ(console.Regions[0].Bottom, 24);
+  ConsoleMoveTo(10, 22);
+  ConsoleWrite("\xdb\xdb");
+  ConsoleMoveTo(12, 37);
+  ConsoleWrite("X");
+  ConsoleFlush();
+  ASSERT_EQ(console.Regions.size(), 2u);
+  EXPECT_EQ(console.Regions[1].Left, 21);
+  EXPECT_EQ(console.Regions[1].Top, 9);
+  EXPECT_EQ(console.Regions[1].Right, 36);
+  EXPECT_EQ(console.Regions[1].Bottom, 11);
+  ConsoleFlush();
+  EXPECT_EQ(console.Regions.size(), 2u) << "nothing changed, nothing sent";
+}
+
+TEST_F(ConsoleWin32Test, WithoutABufferOfItsOwnTheScreenIsTheWindowsTopLeft) {
+  RecordingConsole console(80, 50, 0x07);
+  console.RefuseScreen = true;
+  console.Window = {0, 20, 79, 44};
+  Use(&console);
+  ConsoleClearScreen();
+  ConsoleWrite("top");
+  ConsoleFlush();
+  EXPECT_EQ(console.LineRow(20), L"top");
+  EXPECT_EQ(console.Line.Cursor.Y, 20);
+  EXPECT_EQ(console.Line.Cursor.X, 3);
+  ConsoleFinish();
+  EXPECT_EQ(console.Closed, 0);
+  EXPECT_EQ(console.Restored, 1);
+}
+
+TEST_F(ConsoleWin32Test, TheControlHandlersRestoreGivesTheConsoleBackOnce) {
+  RecordingConsole console(80, 25, kSysopColours);
+  Use(&console);
+  ConsoleRestoreAfterSignal();
+  EXPECT_EQ(console.Restored, 0) << "nothing was changed yet";
+  ConsoleShowCursor(false);
+  ConsoleClearScreen();
+  ConsoleFlush();
+  ASSERT_TRUE(console.ScreenActive);
+  ConsoleRestoreAfterSignal();
+  EXPECT_FALSE(console.ScreenActive);
+  EXPECT_EQ(console.Restored, 1);
+  EXPECT_TRUE(console.Line.CursorVisible);
+  EXPECT_EQ(console.Line.Attribute, kSysopColours);
+  ASSERT_FALSE(console.LineWrites.empty());
+  EXPECT_EQ(console.LineWrites.back(), L"\r\n");
+  ConsoleRestoreAfterSignal();
+  EXPECT_EQ(console.Restored, 1);
+}
+
+TEST(KeyEventTest, KeyPressesAsTheBytesTheKeyDecodingTakes) {
+  struct Case {
+    const char* Name;
+    bool Down;
+    WORD VirtualKey;
+    wchar_t Character;
+    bool IsKey;
+    char Byte;
+  };
+  const Case cases[] = {
+      {"ESC", true, VK_ESCAPE, 27, true, 27},
+      {"ESC without its character", true, VK_ESCAPE, 0, true, 27},
+      {"ESC let go", false, VK_ESCAPE, 27, false, 0},
+      {"a", true, 'A', L'a', true, 'a'},
+      {"cursor up", true, VK_UP, 0, true, static_cast<char>(kExtendedKey)},
+      {"F1", true, VK_F1, 0, true, static_cast<char>(kExtendedKey)},
+      {"shift alone", true, VK_SHIFT, 0, false, 0},
+      {"caps lock", true, VK_CAPITAL, 0, false, 0},
+      {"e acute", true, 'E', L'\u00e9', true, '?'},
+      {"enter", true, VK_RETURN, L'\r', true, '\r'},
+  };
+  for (const Case& c : cases) {
+    KEY_EVENT_RECORD key{};
+    key.bKeyDown = c.Down;
+    key.wRepeatCount = 1;
+    key.wVirtualKeyCode = c.VirtualKey;
+    key.uChar.UnicodeChar = c.Character;
+    char byte = 0;
+    EXPECT_EQ(KeyEventByte(key, &byte), c.IsKey) << c.Name;
+    if (c.IsKey) {
+      EXPECT_EQ(byte, c.Byte) << c.Name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace visitlog
