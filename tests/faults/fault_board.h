@@ -18,6 +18,8 @@
 namespace visitlog::test_support {
 
 inline constexpr char kFaultTime[] = "@2026-12-22 14:32:00 x50";
+// The same moment with the clock going at its real pace.
+inline constexpr char kFaultTimeAtRealPace[] = "@2026-12-22 14:32:00";
 inline const int32_t kFaultDay = tools::DayKeyOf(2026, 12, 22);
 
 struct FaultBoard {
@@ -41,7 +43,6 @@ struct FaultBoard {
     return tools::StoreBytes(kFaultDay, records);
   }
 
-  // `fakeTime` empty: the real clock (the DOOR.SYS must then name now).
   RunResult Run(long long fileSizeLimit = -1, const std::string& fakeTime = kFaultTime) const {
     RunSetup setup = Setup(fakeTime);
     setup.FileSizeLimit = fileSizeLimit;

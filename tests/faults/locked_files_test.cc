@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <ctime>
 #include <thread>
 
 #include "faults/fault_board.h"
@@ -32,31 +31,18 @@ TEST(LockedFilesTest, StoreHeldForTheWholeRetrySpan) {
   EXPECT_EQ(fb.StoreRecords().size(), 2u);
 }
 
-// On the real clock, so the 2,500 attempts span seconds and the release
-// falls well inside them; the caller logged off this minute, on today's store.
+// At the real clock's pace (faketime fixes the moment only, so no midnight
+// falls inside the run), so the 2,500 attempts span seconds and the release
+// falls well inside them.
 TEST(LockedFilesTest, StoreLetGoDuringTheRetriesIsUpdated) {
   FaultBoard fb;
-  time_t now = time(nullptr);
-  tm local{};
-  localtime_r(&now, &local);
-  if (local.tm_hour == 23 && local.tm_min >= 58) GTEST_SKIP() << "too close to midnight";
-  char logoff[8];
-  std::snprintf(logoff, sizeof logoff, "%02d:%02d", local.tm_hour, local.tm_min);
-  tools::SampleCaller caller;
-  caller.Logon = logoff;
-  caller.Logoff = logoff;
-  tools::WriteDoorSys(fb.Board, 1, caller);
-  std::vector<tools::SampleRecord> two(2);
-  tools::WriteFileBytes(
-      fb.Board.StorePath(),
-      tools::StoreBytes(tools::DayKeyOf(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
-                        two));
+  tools::WriteFileBytes(fb.Board.StorePath(), fb.StoreWith(2));
   auto held = std::make_unique<HeldFile>(fb.Board.StorePath(), ShareMode::ReadWriteDenyWrite);
   std::thread release([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     held.reset();
   });
-  RunResult run = fb.Run(-1, "");
+  RunResult run = fb.Run(-1, kFaultTimeAtRealPace);
   release.join();
   EXPECT_EQ(run.ExitStatus, 0);
   EXPECT_EQ(run.Out.find(">> Line"), std::string::npos) << run.Out;
