@@ -11,6 +11,7 @@
 #include "platform/keyboard.h"
 #include "platform/timer.h"
 #include "run/error_handling.h"
+#include "run/run_outcome.h"
 #include "run/text_rules.h"
 
 namespace visitlog {
@@ -121,7 +122,9 @@ void AbortCheck() {
   }
   ConsoleWrite(kHaltedText);
   ConsoleLineEnd();
+  ConsoleKeepLine(kHaltedText);
   ConsoleFlush();
+  TheRunOutcome().Halted = true;
   EndTheRun();
 }
 

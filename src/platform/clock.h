@@ -2,6 +2,8 @@
 // for pauses and the once-a-second timer.
 #pragma once
 
+#include <string>
+
 namespace visitlog {
 
 struct LocalDateTime {
@@ -15,6 +17,9 @@ struct LocalDateTime {
 };
 
 LocalDateTime LocalNow();
+// The time zone the local time is taken in, for the sysop: "TZ=Europe/Berlin
+// (CET, +0100)", or the host's own zone when TZ is not set.
+std::string TimeZoneInUse();
 // Seconds on a clock that never jumps (not the time of day).
 double MonotonicSeconds();
 void SleepSeconds(double seconds);

@@ -3,6 +3,9 @@
 // host's renderer (console_host.h) turns changes into output.
 #include "platform/console.h"
 
+#include <string>
+#include <vector>
+
 #include "platform/console_host.h"
 #include "platform/cp437.h"
 
@@ -13,10 +16,16 @@ namespace {
 struct ConsoleState {
   bool Initialised = false;
   ConsoleModel Model;
+  std::vector<std::string> KeptLines;  // for the normal screen, once the full screen is left
 };
 
-ConsoleModel& Model() {
+ConsoleState& State() {
   static ConsoleState state;
+  return state;
+}
+
+ConsoleModel& Model() {
+  ConsoleState& state = State();
   if (!state.Initialised) {
     state.Initialised = true;
     state.Model.Terminal = console_host::OutputIsConsole();
@@ -142,12 +151,32 @@ void ConsoleFlush() {
   console_host::Send(m);
 }
 
+void ConsoleKeepLine(std::string_view text) {
+  const ConsoleModel& m = Model();
+  if (m.Terminal && m.ScreenMode) State().KeptLines.emplace_back(text);
+}
+
 void ConsoleFinish() {
   ConsoleModel& m = Model();
   if (m.Terminal) {
     console_host::Render(m);
+    const bool leftScreen = m.ScreenMode;
     console_host::Restore(m);
     m.CursorVisible = true;
+    if (leftScreen) {
+      // Back on the normal screen, in line mode, below what it showed before.
+      m.ScreenMode = false;
+      m.Foreground = 7;
+      m.Background = 0;
+      m.Line.clear();
+      m.Column = 1;
+      std::vector<std::string> kept;
+      kept.swap(State().KeptLines);
+      for (const std::string& line : kept) {
+        ConsoleWrite(line);
+        ConsoleLineEnd();
+      }
+    }
   } else if (!m.Line.empty()) {
     console_host::QueuePlain(LineText(m));
     m.Line.clear();

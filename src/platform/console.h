@@ -53,8 +53,13 @@ void ConsoleShowCursor(bool visible);
 // Sends the terminal what has changed since the last flush.
 void ConsoleFlush();
 // Flushes and leaves the terminal as it was found (cursor shown, colours
-// reset, autowrap on); a line not yet ended is written as it stands.
+// reset, autowrap on, the full screen left for the terminal's normal one);
+// a line not yet ended is written as it stands.
 void ConsoleFinish();
+// A message meant to stay (the halt message): the full screen is the
+// terminal's alternate one and goes away at ConsoleFinish, so a line kept
+// here while it is shown is written again on the normal screen after it.
+void ConsoleKeepLine(std::string_view text);
 // For a signal handler: puts the terminal's cursor, colours and autowrap
 // back with one write; async-signal-safe.
 void ConsoleRestoreAfterSignal();

@@ -36,6 +36,7 @@ struct TerminalState {
   int PenForeground = 7;
   int PenBackground = 0;
   bool AutowrapOff = false;
+  bool AlternateScreen = false;  // the full screen is on the terminal's alternate screen
 };
 
 TerminalState terminal;
@@ -47,6 +48,8 @@ volatile sig_atomic_t terminalTouched = 0;
 volatile sig_atomic_t autowrapTurnedOff = 0;
 volatile sig_atomic_t cursorHidden = 0;
 volatile sig_atomic_t repaintAll = 0;
+// The same for the alternate screen, which a signal handler must leave.
+volatile sig_atomic_t alternateScreen = 0;
 
 // ANSI colour numbers of the PC colours 0 to 7 (PC blue is ANSI blue 4, and so on).
 constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -156,6 +159,7 @@ void Reset() {
   autowrapTurnedOff = 0;
   cursorHidden = 0;
   repaintAll = 0;
+  alternateScreen = 0;
 }
 
 void QueuePlain(std::string_view bytes) {
@@ -182,7 +186,11 @@ void EndLine(const ConsoleModel& m) {
 void EnterScreenMode(const ConsoleModel&) {
   TerminalState& t = terminal;
   t.PenKnown = false;
-  t.Out += "\x1b[?7l";
+  // The alternate screen, as full-screen terminal programs use: leaving it
+  // gives back the sysop's earlier screen, cursor and colours.
+  t.Out += "\x1b[?1049h\x1b[?7l";
+  t.AlternateScreen = true;
+  alternateScreen = 1;
   t.AutowrapOff = true;
   autowrapTurnedOff = 1;
   terminalTouched = 1;
@@ -217,6 +225,11 @@ void Restore(const ConsoleModel& m) {
   t.AutowrapOff = false;
   autowrapTurnedOff = 0;
   cursorHidden = 0;
+  if (t.AlternateScreen) t.Out += "\x1b[?1049l";
+  t.AlternateScreen = false;
+  alternateScreen = 0;
+  t.SentLine.clear();
+  t.TerminalColumn = 1;
   terminalTouched = 0;
 }
 
@@ -242,17 +255,22 @@ void Send(const ConsoleModel& m) {
 void ConsoleRestoreAfterSignal() {
   if (!terminalTouched) return;
   static const char kRestore[] = "\x1b[0m\x1b[?25h\x1b[?7h\r\n";
-  ssize_t ignored = write(STDOUT_FILENO, kRestore, sizeof kRestore - 1);
+  static const char kRestoreFromScreen[] = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
+  ssize_t ignored = alternateScreen
+                        ? write(STDOUT_FILENO, kRestoreFromScreen, sizeof kRestoreFromScreen - 1)
+                        : write(STDOUT_FILENO, kRestore, sizeof kRestore - 1);
   (void)ignored;
   terminalTouched = 0;
 }
 
 void ConsoleRetakeAfterSignal() {
-  char sequence[16];
+  char sequence[32];
   size_t length = 0;
   auto add = [&](const char* text) {
     while (*text != '\0') sequence[length++] = *text++;
   };
+  // Back to the alternate screen first: the stop left it for the shell.
+  if (alternateScreen) add("\x1b[?1049h");
   if (autowrapTurnedOff) add("\x1b[?7l");
   if (cursorHidden) add("\x1b[?25l");
   if (length > 0) {

@@ -20,6 +20,42 @@ std::vector<DosFile*>& OpenFiles() {
   return files;
 }
 
+FailedAttempt lastFailed;
+
+int NoteFailed(std::string hostPath, std::string reason, int failure) {
+  lastFailed.HostPath = HostPathForPeople(hostPath);
+  lastFailed.Reason = std::move(reason);
+  lastFailed.Failure = failure;
+  return failure;
+}
+
+// The host path for a DOS path, or the failure with what was tried noted.
+int ResolveNoted(std::string_view dosPath, std::string* hostPath) {
+  std::string why;
+  if (int failure = ResolveDosPath(dosPath, hostPath, &why)) {
+    return NoteFailed(*hostPath, why, failure);
+  }
+  ForgetHostReason();
+  return kNoFailure;
+}
+
+char Upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool EndsWithName(std::string_view path, std::string_view name) {
+  if (path.size() < name.size()) return false;
+  std::string_view tail = path.substr(path.size() - name.size());
+  if (path.size() > name.size()) {
+    char before = path[path.size() - name.size() - 1];
+    if (before != '/' && before != '\\') return false;
+  }
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (Upper(tail[i]) != Upper(name[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 DosFile::~DosFile() {
@@ -29,9 +65,11 @@ DosFile::~DosFile() {
 int OpenDosFile(std::string_view dosPath, ShareMode mode, DosFile* file) {
   CloseDosFile(file);
   std::string hostPath;
-  if (int failure = ResolveDosPath(dosPath, &hostPath)) return failure;
+  if (int failure = ResolveNoted(dosPath, &hostPath)) return failure;
   int fd = -1;
-  if (int failure = OpenHostFile(hostPath, mode, &fd)) return failure;
+  if (int failure = OpenHostFile(hostPath, mode, &fd)) {
+    return NoteFailed(hostPath, HostReason(failure), failure);
+  }
   file->Fd = fd;
   file->HostPath = hostPath;
   file->TextBuffer.clear();
@@ -82,8 +120,22 @@ int ReadExactAt(DosFile& file, int64_t offset, std::span<uint8_t> out) {
 
 int DeleteDosFile(std::string_view dosPath) {
   std::string hostPath;
-  if (int failure = ResolveDosPath(dosPath, &hostPath)) return failure;
-  return DeleteHostFile(hostPath);
+  if (int failure = ResolveNoted(dosPath, &hostPath)) return failure;
+  if (int failure = DeleteHostFile(hostPath)) {
+    return NoteFailed(hostPath, HostReason(failure), failure);
+  }
+  return kNoFailure;
+}
+
+const FailedAttempt& LastFailedAttempt() {
+  return lastFailed;
+}
+
+std::string OpenFileHostPath(std::string_view name) {
+  for (const DosFile* file : OpenFiles()) {
+    if (EndsWithName(file->HostPath, name)) return HostPathForPeople(file->HostPath);
+  }
+  return "";
 }
 
 namespace {

@@ -49,6 +49,18 @@ struct DosFile {
 };
 
 int OpenDosFile(std::string_view dosPath, ShareMode mode, DosFile* file);
+
+// The last open or delete that failed: the host path tried (as far as it
+// was followed, absolute) and the host's reason, for the sysop's messages.
+struct FailedAttempt {
+  std::string HostPath;
+  std::string Reason;
+  int Failure = 0;
+};
+const FailedAttempt& LastFailedAttempt();
+// The host path (absolute) of an open file whose bare name is `name`
+// (case-blind), or "".
+std::string OpenFileHostPath(std::string_view name);
 // Closing a file that is not open does nothing and succeeds.
 int CloseDosFile(DosFile* file);
 // Writes every open DosFile's queued bytes (as far as the disk takes them)

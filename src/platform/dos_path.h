@@ -24,9 +24,14 @@
 namespace visitlog {
 
 // Fills hostPath and returns 0, or returns 76 when a directory component is
-// missing, is not a directory, or lies on an unmapped drive (for the latter
-// one line naming the setting to set goes to standard error).
-int ResolveDosPath(std::string_view dosPath, std::string* hostPath);
+// missing, is not a directory, or lies on an unmapped drive. On that failure
+// *hostPath is the host path as far as it was followed and *why (when given)
+// says what was missing, for the messages a run leaves for the sysop.
+int ResolveDosPath(std::string_view dosPath, std::string* hostPath, std::string* why = nullptr);
+
+// A host path as the sysop should read it in a message: absolute, without
+// "." and ".." steps.
+std::string HostPathForPeople(std::string_view hostPath);
 
 // The environment setting that maps drive letter `drive` ("VISITLOG_DRIVE_C").
 std::string DriveSettingName(char drive);

@@ -1,14 +1,11 @@
-#include "platform/dos_path.h"
-
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <set>
 #include <vector>
 
+#include "platform/dos_path.h"
 #include "platform/failure.h"
 
 namespace visitlog {
@@ -55,17 +52,15 @@ std::string Join(const std::string& base, std::string_view component) {
   return base + "/" + std::string(component);
 }
 
-// Says once per run and drive which setting would map it.
-void TellUnmappedDrive(char drive) {
-  static std::set<char> told;
-  if (!told.insert(drive).second) return;
-  std::fprintf(stderr, "visitlog: drive %c: is not mapped; set %s to the host directory for it\n",
-               drive, DriveSettingName(drive).c_str());
+int Missing(const std::string& tried, std::string reason, std::string* hostPath, std::string* why) {
+  *hostPath = tried;
+  if (why != nullptr) *why = std::move(reason);
+  return kPathNotFound;
 }
 
 }  // namespace
 
-int ResolveDosPath(std::string_view dosPath, std::string* hostPath) {
+int ResolveDosPath(std::string_view dosPath, std::string* hostPath, std::string* why) {
   std::string text(dosPath);
   std::replace(text.begin(), text.end(), '\\', '/');
 
@@ -75,8 +70,11 @@ int ResolveDosPath(std::string_view dosPath, std::string* hostPath) {
       ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'))) {
     const char* mapped = std::getenv(DriveSettingName(text[0]).c_str());
     if (mapped == nullptr || *mapped == '\0') {
-      TellUnmappedDrive(AsciiUpper(text[0]));
-      return kPathNotFound;
+      const char drive = AsciiUpper(text[0]);
+      return Missing(std::string(dosPath),
+                     std::string("drive ") + drive + ": is not mapped; set " +
+                         DriveSettingName(drive) + " to the host directory for it",
+                     hostPath, why);
     }
     base = mapped;
     start = 2;
@@ -121,10 +119,10 @@ int ResolveDosPath(std::string_view dosPath, std::string* hostPath) {
         base = exact;  // a file not there yet: its name as written
         break;
       } else {
-        return kPathNotFound;
+        return Missing(exact, "no such directory", hostPath, why);
       }
     }
-    if (!last && !isDirectory) return kPathNotFound;
+    if (!last && !isDirectory) return Missing(chosen, "not a directory", hostPath, why);
     base = chosen;
   }
   *hostPath = base.empty() ? std::string(".") : base;

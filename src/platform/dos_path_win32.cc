@@ -13,7 +13,9 @@ bool IsDriveLetter(char c) {
 
 }  // namespace
 
-int ResolveDosPath(std::string_view dosPath, std::string* hostPath) {
+// Windows opens DOS paths itself: nothing is missing here, and a missing
+// directory is the open's own failure, with the host's reason.
+int ResolveDosPath(std::string_view dosPath, std::string* hostPath, std::string* /*why*/) {
   if (dosPath.empty()) {
     *hostPath = ".";
     return kNoFailure;

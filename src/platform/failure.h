@@ -4,6 +4,9 @@
 // ever see these numbers.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace visitlog {
 
 inline constexpr int kNoFailure = 0;
@@ -19,10 +22,18 @@ inline constexpr int kBadRecordNumber = 63;   // a position before the start of 
 inline constexpr int kBadFileName = 64;       // a name the host cannot hold
 inline constexpr int kInternalError = 51;     // anything else
 
-// Maps an errno value to a failure number (POSIX hosts; table in failure_posix.cc).
+// Maps an errno value to a failure number (POSIX hosts; table in
+// failure_posix.cc), and keeps the host's own text for it for HostReason.
 int FailureFromErrno(int errorNumber);
 // Maps a Windows error code (GetLastError) to a failure number (Windows;
 // table in failure_win32.cc).
 int FailureFromWindowsError(unsigned long error);
+
+// The host's words for `failure`: its text for the last host error turned
+// into that number since ForgetHostReason, or else FailureMeaning.
+std::string HostReason(int failure);
+void ForgetHostReason();
+// What a failure number means, in a few words ("path not found").
+std::string_view FailureMeaning(int failure);
 
 }  // namespace visitlog

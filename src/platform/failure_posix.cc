@@ -1,6 +1,7 @@
-#include "platform/failure.h"
-
 #include <cerrno>
+#include <cstring>
+
+#include "platform/failure.h"
 
 namespace visitlog {
 
@@ -21,13 +22,32 @@ constexpr ErrnoFailure kErrnoTable[] = {
     {ENAMETOOLONG, kBadFileName}, {ELOOP, kPathNotFound},
 };
 
-}  // namespace
+int lastHostFailure = kNoFailure;
+std::string lastHostText;
 
-int FailureFromErrno(int errorNumber) {
+int MapErrno(int errorNumber) {
   for (const ErrnoFailure& entry : kErrnoTable) {
     if (entry.ErrorNumber == errorNumber) return entry.Failure;
   }
   return kInternalError;
+}
+
+}  // namespace
+
+int FailureFromErrno(int errorNumber) {
+  lastHostFailure = MapErrno(errorNumber);
+  lastHostText = std::strerror(errorNumber);
+  return lastHostFailure;
+}
+
+std::string HostReason(int failure) {
+  if (failure == lastHostFailure && !lastHostText.empty()) return lastHostText;
+  return std::string(FailureMeaning(failure));
+}
+
+void ForgetHostReason() {
+  lastHostFailure = kNoFailure;
+  lastHostText.clear();
 }
 
 }  // namespace visitlog

@@ -52,13 +52,44 @@ constexpr WindowsErrorFailure kWindowsErrorTable[] = {
     {ERROR_NEGATIVE_SEEK, kBadRecordNumber},
 };
 
-}  // namespace
+int lastHostFailure = kNoFailure;
+std::string lastHostText;
 
-int FailureFromWindowsError(unsigned long error) {
+int MapWindowsError(unsigned long error) {
   for (const WindowsErrorFailure& entry : kWindowsErrorTable) {
     if (entry.Error == error) return entry.Failure;
   }
   return kInternalError;
+}
+
+// The system's own text for a Windows error, without its line end.
+std::string SystemText(unsigned long error) {
+  char buffer[512] = {};
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                error, 0, buffer, sizeof buffer, nullptr);
+  std::string text(buffer, length);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.')) {
+    text.pop_back();
+  }
+  return text;
+}
+
+}  // namespace
+
+int FailureFromWindowsError(unsigned long error) {
+  lastHostFailure = MapWindowsError(error);
+  lastHostText = SystemText(error);
+  return lastHostFailure;
+}
+
+std::string HostReason(int failure) {
+  if (failure == lastHostFailure && !lastHostText.empty()) return lastHostText;
+  return std::string(FailureMeaning(failure));
+}
+
+void ForgetHostReason() {
+  lastHostFailure = kNoFailure;
+  lastHostText.clear();
 }
 
 }  // namespace visitlog

@@ -7,6 +7,7 @@
 #include "platform/dos_file.h"
 #include "platform/failure.h"
 #include "platform/timer.h"
+#include "run/run_outcome.h"
 #include "run/text_rules.h"
 
 namespace visitlog {
@@ -14,6 +15,22 @@ namespace visitlog {
 namespace {
 
 int retryCounter = 0;
+bool takeDownReports = false;
+
+// Notes the report and where it came from, while the file it names may
+// still be open: the failed open's host path, or the open file's own.
+void NoteReport(std::string text, int failure, std::string_view reportedName) {
+  RunOutcome& outcome = TheRunOutcome();
+  outcome.Report = std::move(text);
+  const FailedAttempt& attempt = LastFailedAttempt();
+  std::string path = OpenFileHostPath(reportedName);
+  if (path.empty() && attempt.Failure == failure) path = attempt.HostPath;
+  outcome.ReportPath = path;
+  outcome.ReportReason =
+      (attempt.Failure == failure && !attempt.Reason.empty() && path == attempt.HostPath)
+          ? attempt.Reason
+          : HostReason(failure);
+}
 
 // A short pause between repeated attempts: one attempt takes microseconds
 // here, and without it all 2,500 would be spent before another node lets go.
@@ -94,8 +111,16 @@ void EndTheRun() {
   throw RunEnded{};
 }
 
+void TakeDownReports(bool on) {
+  takeDownReports = on;
+}
+
 void ReportCannotAccess(std::string_view reportedName) {
+  NoteReport(
+      "ERROR - cannot access " + std::string(reportedName) + " from within current directory",
+      LastFailedAttempt().Failure, reportedName);
   CloseAllFiles();
+  if (takeDownReports) EndTheRun();
   ConsoleLineEnd();
   ConsoleWrite("ERROR - cannot access ");
   ConsoleWrite(reportedName);
@@ -112,7 +137,9 @@ std::string ErrorLineText(int location, int failure, std::string_view reportedNa
 }
 
 void ReportErrorLine(int location, int failure, std::string_view reportedName) {
+  NoteReport(ErrorLineText(location, failure, reportedName), failure, reportedName);
   CloseAllFiles();
+  if (takeDownReports) EndTheRun();
   DisarmTimer();
   ConsoleSetColours(31, 0);
   ConsoleClearScreen();
@@ -128,10 +155,13 @@ void ReportErrorLine(int location, int failure, std::string_view reportedName) {
 }
 
 void ReportUnguardedFailure(std::string_view operation, int failure, std::string_view fileName) {
+  const std::string text = "ERROR " + std::to_string(failure) + " on " + std::string(operation) +
+                           " of " + std::string(fileName);
+  NoteReport(text, failure, fileName);
   CloseAllFiles();
+  if (takeDownReports) EndTheRun();
   ConsoleLineEnd();
-  ConsoleWrite("ERROR " + std::to_string(failure) + " on " + std::string(operation) + " of " +
-               std::string(fileName));
+  ConsoleWrite(text);
   ConsoleLineEnd();
   ConsoleFlush();
   EndTheRun();

@@ -68,6 +68,10 @@ std::string ErrorLineText(int location, int failure, std::string_view reportedNa
 [[noreturn]] void ReportUnguardedFailure(std::string_view operation, int failure,
                                          std::string_view fileName);
 
+// In a check (visitlog --check) a report is taken down in the run's outcome
+// instead of being shown, and the step it ended is described by the check.
+void TakeDownReports(bool on);
+
 // Pauses `seconds` seconds on the monotonic clock (a pause lasts its full
 // length across midnight); no key ends it, the timer event is served.
 void WaitSeconds(int seconds);

@@ -17,10 +17,12 @@
 #include "platform/dos_file.h"
 #include "platform/keyboard.h"
 #include "platform/timer.h"
+#include "run/board_check.h"
 #include "run/command_line.h"
 #include "run/error_handling.h"
 #include "run/file_names.h"
 #include "run/run_options.h"
+#include "run/run_outcome.h"
 #include "store/caller_capture.h"
 #include "store/caller_store.h"
 
@@ -40,10 +42,17 @@ void RunSteps(std::string_view commandLine) {
   ConsoleLineEnd();
   ConsoleFlush();
 
+  RunOutcome& outcome = TheRunOutcome();
   std::string line = PrepareCommandLine(commandLine);
-  if (IsHelpRequest(line)) ShowHelp();
+  if (IsHelpRequest(line)) {
+    outcome.Help = true;
+    ShowHelp();
+  }
   RunOptions options;
-  if (int error = ParseCommandLine(line, &options)) ShowCommandLineError(error, line);
+  if (int error = ParseCommandLine(line, &options)) {
+    outcome.CommandLineError = error;
+    ShowCommandLineError(error, line);
+  }
   SetQuietMode(options.Quiet);
   ServeTimerEvents();
 
@@ -51,10 +60,12 @@ void RunSteps(std::string_view commandLine) {
   BbsConfig config = ReadBbsConfig(names);
   ServeTimerEvents();
   if (int error = CheckConferenceBound(options.Conference, config.HighestConference)) {
+    outcome.CommandLineError = error;
     ShowCommandLineError(error, line);
   }
   ReadConferenceDirs(options.Conference, names, &config);
   ResolveNodeNumber(std::getenv("WCNODEID"), &config);
+  outcome.Node = config.NodeNumber;
   ServeTimerEvents();
 
   ResetPropeller();
@@ -74,7 +85,16 @@ void RunSteps(std::string_view commandLine) {
   CallerStore store;
   OpenStoreForUpdate(date.DayKey, config, names, &store);
   ServeTimerEvents();
-  CaptureCaller(config, names, LocalNow(), &store);
+  const LocalDateTime captureTime = LocalNow();
+  const DropFileCall call = CaptureCaller(config, names, captureTime, &store);
+  NoteCapture(call, captureTime, &outcome);
+  // A caller who was not recorded keeps DOOR.SYS under -k, as a run that
+  // ends in a report does: the board writes it anew for the next call, and
+  // until then the sysop can see what the call was.
+  if (call.Result == CallerResult::Stale && options.DeleteDropFile) {
+    options.DeleteDropFile = false;
+    outcome.DropFileKept = true;
+  }
   ServeTimerEvents();
 
   DisplayFile display;
@@ -82,15 +102,76 @@ void RunSteps(std::string_view commandLine) {
   WriteDisplayHeader(config, date, &display);
   ServeTimerEvents();
   ListingTotals totals = ListCallers(store.RunCount, options, config, exclusions, &store, &display);
+  outcome.CallsListed = totals.Calls;
   ConsoleFlush();
   ServeTimerEvents();
   WriteStatistics(totals, options, LocalNow(), names, &store, &display);
+  outcome.Completed = true;
   EndRun();
+}
+
+// The host's own requests, each the whole command line. A board never
+// passes them: as a board's line each is a command-line error (8).
+enum class HostRequest { None, Help, Version, Check };
+
+HostRequest HostRequestOf(std::string_view commandLine, std::string_view* rest) {
+  if (commandLine == "--help") return HostRequest::Help;
+  if (commandLine == "--version") return HostRequest::Version;
+  constexpr std::string_view kCheck = "--check";
+  if (commandLine.substr(0, kCheck.size()) == kCheck &&
+      (commandLine.size() == kCheck.size() || commandLine[kCheck.size()] == ' ')) {
+    *rest = commandLine.substr(kCheck.size());
+    return HostRequest::Check;
+  }
+  return HostRequest::None;
+}
+
+void ShowHostHelp() {
+  ConsoleWrite(std::string(kTitleText) + ", " + std::string(kNoticeText));
+  ConsoleLineEnd();
+  for (const std::string& line : HelpLines()) {
+    ConsoleWrite(line);
+    ConsoleLineEnd();
+  }
+  for (const std::string_view line : kHostHelpLines) {
+    ConsoleWrite(line);
+    ConsoleLineEnd();
+  }
+  ConsoleFinish();
 }
 
 }  // namespace
 
+void NoteCapture(const DropFileCall& call, const LocalDateTime& when, RunOutcome* outcome) {
+  outcome->Caller = call.Result;
+  outcome->CallerName = call.Record.UserName;
+  outcome->LogoffLine = call.LogoffLine;
+  outcome->HostHour = when.Hour;
+  outcome->HostMinute = when.Minute;
+  if (call.Result == CallerResult::NoDropFile) {
+    outcome->DropFilePath = LastFailedAttempt().HostPath;
+    outcome->DropFileReason = LastFailedAttempt().Reason;
+  }
+}
+
 int RunProgram(std::string_view commandLine) {
+  std::string_view boardLine;
+  switch (HostRequestOf(commandLine, &boardLine)) {
+    case HostRequest::Help:
+      ShowHostHelp();
+      return 0;
+    case HostRequest::Version:
+      ConsoleWrite(kTitleText);
+      ConsoleLineEnd();
+      ConsoleFinish();
+      return 0;
+    case HostRequest::Check:
+      return RunBoardCheck(boardLine);
+    case HostRequest::None:
+      break;
+  }
+  const LocalDateTime started = LocalNow();
+  const double startedAt = MonotonicSeconds();
   try {
     RunSteps(commandLine);
   } catch (const RunEnded&) {
@@ -99,6 +180,7 @@ int RunProgram(std::string_view commandLine) {
   CloseAllFiles();
   ConsoleFinish();
   KeyboardRestore();
+  LeaveSysopMessages(started, MonotonicSeconds() - startedAt);
   return 0;
 }
 

@@ -11,9 +11,35 @@
 
 #include <string_view>
 
+#include "platform/clock.h"
+#include "run/run_outcome.h"
+#include "store/caller_capture.h"
+
 namespace visitlog {
 
-// `commandLine` is the program's arguments joined with single blanks.
+// `commandLine` is the program's arguments joined with single blanks. The
+// whole line "--help", "--version" or "--check ..." is the host's own
+// request (help, version, board check), which opens no file for writing
+// and never pauses; every other line is the board's.
 int RunProgram(std::string_view commandLine);
+
+// Takes down in the run's outcome what the capture made of DOOR.SYS at `when`.
+void NoteCapture(const DropFileCall& call, const LocalDateTime& when, RunOutcome* outcome);
+
+// What --help adds below the board's help lines: the host's requests and settings.
+inline constexpr std::string_view kHostHelpLines[] = {
+    "On this host, as the whole command line (a board never passes these):",
+    "  visitlog --help      these lines",
+    "  visitlog --version   the version",
+    "  visitlog --check [display [/b|/d] [-c:nnnn] ...]",
+    "                       in a node's work directory: what a run would use and",
+    "                       every problem found, with its fix; writes nothing",
+    "Host settings:",
+    "  WCNODEID=n           the node number (else MAKEWILD.DAT's)",
+    "  VISITLOG_DRIVE_X=dir the host directory of DOS drive X: in the board's paths",
+    "  VISITLOG_LOG=file    add one line per run to this file",
+    "  TZ=zone              the board's time zone, when the host keeps another",
+    "",
+};
 
 }  // namespace visitlog

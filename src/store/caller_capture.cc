@@ -147,46 +147,57 @@ std::string ActivityLogName(const FileNames& names, int16_t node) {
   return names.ActivityLog + "." + digits;
 }
 
-void CaptureCaller(const BbsConfig& config, const FileNames& names, const LocalDateTime& now,
-                   CallerStore* store) {
+DropFileCall ReadDropFileCall(const FileNames& names, const LocalDateTime& now) {
+  DropFileCall call;
   const std::string& dropName = names.DropFile;
   DosFile drop;
   if (Guarded(Handler::DropFileOpen, location::kDropFileOpen, dropName, [&] {
         return OpenDosFile(std::string(kCurrentPrefix) + dropName, ShareMode::ReadDenyNone, &drop);
       })) {
     CloseDosFile(&drop);  // no DOOR.SYS: no caller
-    return;
+    call.Result = CallerResult::NoDropFile;
+    return call;
   }
 
-  CallerRecord record;
+  CallerRecord& record = call.Record;
   DropFileReader door{drop, dropName};
   record.Speed = door.SmallNumber(door_line::kSpeed);
   record.Node = door.SmallNumber(door_line::kNode);
   const std::string nameLine = door.Line(door_line::kUserName);
   if (nameLine.empty()) {
     CloseDropFile(&drop, names);
-    return;
+    call.Result = CallerResult::NoCaller;
+    return call;
   }
   record.UserName = CleanUpName(RightTrimBlanks(nameLine));
   record.From = door.Line(door_line::kFrom);
   record.CallCount = door.SmallNumber(door_line::kCallCount);
-  const int32_t userRecord = door.Number(door_line::kUserRecord);
+  call.UserRecord = door.Number(door_line::kUserRecord);
   const std::string ecLine = door.Line(door_line::kEcFlag);
   record.EcFlag = ecLine.empty() ? ' ' : ecLine[0];
   record.LogonTime = TimeLineValue(door.Line(door_line::kLogonTime));
-  const std::string logoffLine = door.Line(door_line::kLogoffTime);
-  if (IsStaleCall(logoffLine, now.Hour, now.Minute)) {
+  call.LogoffLine = door.Line(door_line::kLogoffTime);
+  if (IsStaleCall(call.LogoffLine, now.Hour, now.Minute)) {
     CloseDropFile(&drop, names);
-    return;
+    call.Result = CallerResult::Stale;
+    return call;
   }
-  record.LogoffTime = TimeLineValue(logoffLine);
+  record.LogoffTime = TimeLineValue(call.LogoffLine);
   record.UserTag = std::string(kUserTagWidth, ' ');
   record.CarrierFlag = 0;
   CloseDropFile(&drop, names);
+  call.Result = CallerResult::Recorded;
+  return call;
+}
 
-  record.UserTag = ReadUserTag(userRecord, config, names);
-  if (CarrierWasDropped(config, names)) record.CarrierFlag = kCarrierDropped;
-  AppendCaller(record, store);
+DropFileCall CaptureCaller(const BbsConfig& config, const FileNames& names,
+                           const LocalDateTime& now, CallerStore* store) {
+  DropFileCall call = ReadDropFileCall(names, now);
+  if (call.Result != CallerResult::Recorded) return call;
+  call.Record.UserTag = ReadUserTag(call.UserRecord, config, names);
+  if (CarrierWasDropped(config, names)) call.Record.CarrierFlag = kCarrierDropped;
+  AppendCaller(call.Record, store);
+  return call;
 }
 
 }  // namespace visitlog

@@ -10,14 +10,27 @@
 #include "platform/clock.h"
 #include "platform/dos_file.h"
 #include "run/file_names.h"
+#include "run/run_outcome.h"
 #include "store/caller_store.h"
 
 namespace visitlog {
 
+// The call DOOR.SYS describes, as the capture reads it.
+struct DropFileCall {
+  CallerResult Result = CallerResult::NoDropFile;  // Recorded: a caller to record
+  CallerRecord Record;  // from the name line on (without user text and carrier mark)
+  int32_t UserRecord = 0;
+  std::string LogoffLine;
+};
+
+// Reads DOOR.SYS in the current directory and judges its call against
+// `now`, touching no other file; `Recorded` means there is a caller to record.
+DropFileCall ReadDropFileCall(const FileNames& names, const LocalDateTime& now);
+
 // Reads DOOR.SYS and appends its caller, or adds nothing (no DOOR.SYS, an
 // empty name line, a stale call). `now` is the time of day of the run.
-void CaptureCaller(const BbsConfig& config, const FileNames& names, const LocalDateTime& now,
-                   CallerStore* store);
+DropFileCall CaptureCaller(const BbsConfig& config, const FileNames& names,
+                           const LocalDateTime& now, CallerStore* store);
 
 // Reads the next `count` lines of the open drop file and returns the last;
 // a file that ends first is reported (failure 62) under `reportedName`.

@@ -1,7 +1,9 @@
 // Whole runs in a real terminal: tmux runs the program in an 80 x 25 pane,
 // keys are typed with send-keys and the screen is read back. After every
 // ending the pane's terminal must be sane again (echo and line editing on,
-// cursor shown).
+// cursor shown). The full screen is the terminal's alternate screen: after
+// it the pane shows what it showed before, with what is meant to stay (the
+// halt message, the lines on standard error) below.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -114,15 +116,21 @@ TEST_F(TerminalTest, EscDuringTheCommandLineErrorPauseEndsItAtOnce) {
   ASSERT_TRUE(WaitForEnd(10));
   double seconds = std::chrono::duration<double>(Clock::now() - sent).count();
   EXPECT_LT(seconds, 2.5);
+  // The halt's cleared screen was the alternate one: the error stays
+  // visible above the halt message.
   std::vector<std::string> rows = Rows(pane.Capture());
-  EXPECT_EQ(rows[0], "Execution halted...");
-  for (int row = 1; row < 25; ++row) EXPECT_EQ(rows[row], "") << row;
+  EXPECT_EQ(rows[0], kBanner);
+  EXPECT_EQ(rows[2], "COMMAND LINE: LIST /B -D");
+  EXPECT_EQ(rows[3], ">> Switch /B and /D cannot appear both <<");
+  EXPECT_EQ(rows[4], "Execution halted...");
+  for (int row = 5; row < 25; ++row) EXPECT_EQ(rows[row], "") << row;
   ExpectSaneTerminal(pane);
 }
 
 TEST_F(TerminalTest, QuietRunLeavesTheBannerAndTheFinishedQuietLine) {
   tools::SampleBoard board = MakeBoard();
-  TmuxPane pane(Command(board.NodeDir(1), {"TODAY", "-q"}));
+  // On the call's own clock, so the caller is recorded and nothing is added.
+  TmuxPane pane(Command(board.NodeDir(1), {"TODAY", "-q"}, "@2026-12-22 14:32:00"));
   ASSERT_TRUE(WaitForEnd(20));
   std::vector<std::string> rows = Rows(pane.Capture());
   EXPECT_EQ(rows[0], kBanner);
@@ -174,21 +182,72 @@ TEST_F(TerminalTest, OpeningScreenThenEscHaltsOnAClearedScreen) {
 
   ASSERT_TRUE(WaitForEnd(20));
   rows = Rows(pane.Capture());
-  EXPECT_EQ(rows[0], "Execution halted...");
-  for (int row = 1; row < 25; ++row) EXPECT_EQ(rows[row], "") << row;
+  EXPECT_EQ(rows[0], kBanner);
+  EXPECT_EQ(rows[1], "Execution halted...");
+  for (int row = 2; row < 25; ++row) EXPECT_EQ(rows[row], "") << row;
   EXPECT_EQ(tools::ReadFileBytes(display), "yesterday's list\r\n");
   ExpectSaneTerminal(pane);
 }
 
-TEST_F(TerminalTest, NormalEndLeavesAnEmptyScreen) {
+TEST_F(TerminalTest, NormalEndGivesBackTheEarlierScreenInTheTerminalsColours) {
   tools::SampleBoard board = MakeBoard();
-  TmuxPane pane(Command(board.NodeDir(1), {"TODAY"}));
+  // The pane shows something of the sysop's before the run, in colour.
+  const std::string earlier =
+      "printf 'earlier work\\n\\033[1;31mred words\\033[0m\\n'; sleep 0.3; ";
+  TmuxPane pane(earlier + Command(board.NodeDir(1), {"TODAY"}, "@2026-12-22 14:32:00"));
+  ASSERT_TRUE(pane.WaitForText("red words", 10));
   ASSERT_TRUE(WaitForEnd(20));
   std::vector<std::string> rows = Rows(pane.Capture());
-  for (int row = 0; row < 25; ++row) EXPECT_EQ(rows[row], "") << row;
-  EXPECT_EQ(pane.Display("#{cursor_x},#{cursor_y}"), "0,0");
+  EXPECT_EQ(rows[0], "earlier work");
+  EXPECT_EQ(rows[1], "red words");
+  EXPECT_EQ(rows[2], kBanner);
+  for (int row = 3; row < 25; ++row) EXPECT_EQ(rows[row], "") << row;
+  EXPECT_EQ(pane.Display("#{cursor_x},#{cursor_y}"), "0,3");
+  EXPECT_EQ(pane.Display("#{alternate_on}"), "0");
+  // Only the sysop's own red is coloured: the banner and every cell below
+  // are in the terminal's default colours, not painted white on black.
+  std::string coloured = pane.Capture(true);
+  EXPECT_NE(coloured.find("red words"), std::string::npos);
+  size_t banner = coloured.find("VISITLOG version");
+  ASSERT_NE(banner, std::string::npos) << coloured;
+  EXPECT_EQ(coloured.find("\x1b[3", banner), std::string::npos) << coloured.substr(banner);
+  EXPECT_EQ(coloured.find("\x1b[4", banner), std::string::npos) << coloured.substr(banner);
   EXPECT_TRUE(tools::FileExists(board.DisplayDir(0) + "/TODAY.BBS"));
   ExpectSaneTerminal(pane);
+}
+
+TEST_F(TerminalTest, MessagesOfAnIncompleteRunStayVisible) {
+  struct Case {
+    std::string Name;
+    std::string FakeTime;
+    std::string Env;
+    char Drive;
+    std::string Expected;  // on the pane after the run
+  };
+  const std::vector<Case> cases = {
+      {"stale DOOR.SYS", "@2026-12-22 14:40:00", "", 0,
+       "visitlog: caller John Doe not recorded: DOOR.SYS gives the log-off time 14:31, more"},
+      {"unmapped drive", "@2026-12-22 14:34:00 x50", "", 'C', "set VISITLOG_DRIVE_C to the host"},
+      {"report", "@2026-12-22 14:34:00 x50", "", 0,
+       "visitlog: >> Line 10130 , error 76 on accessing TODAY.BBS << (host path"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    tools::TempTree tree;
+    tools::SampleBoardSetup setup;
+    setup.DriveLetter = c.Drive;
+    tools::SampleBoard board = tools::BuildSampleBoard(tree.Path(), setup);
+    tools::WriteDoorSys(board, 1, tools::SampleCaller{});
+    if (c.Name == "report") tools::RemoveTree(board.DisplayDir(0));
+    TmuxPane pane(Command(board.NodeDir(1), {"TODAY"}, c.FakeTime, c.Env));
+    ASSERT_TRUE(WaitForEnd(20));
+    // Joined rows: a long message wraps on the 80-column pane.
+    std::string screen;
+    for (const std::string& row : Rows(pane.Capture())) screen += row;
+    EXPECT_NE(screen.find(c.Expected), std::string::npos) << pane.Capture();
+    EXPECT_EQ(pane.Display("#{alternate_on}"), "0");
+    ExpectSaneTerminal(pane);
+  }
 }
 
 TEST_F(TerminalTest, EscDuringTheErrorLineReportHasNoEffect) {
@@ -206,9 +265,11 @@ TEST_F(TerminalTest, EscDuringTheErrorLineReportHasNoEffect) {
   EXPECT_NE(pane.Capture(true).find("\x1b[5m"), std::string::npos) << pane.Capture(true);
   ASSERT_TRUE(WaitForEnd(20));
   EXPECT_GT(std::chrono::duration<double>(Clock::now() - shown).count(), 1.5);
-  std::string screen = pane.Capture();
-  EXPECT_EQ(screen.find("Execution halted"), std::string::npos);
-  EXPECT_EQ(screen.find(">> Line"), std::string::npos) << "cleared after the pause";
+  std::vector<std::string> rows = Rows(pane.Capture());
+  EXPECT_EQ(pane.Capture().find("Execution halted"), std::string::npos);
+  // The report's screen was the alternate one; its summary stays below the banner.
+  EXPECT_EQ(rows[0], kBanner);
+  EXPECT_EQ(rows[1].substr(0, 60), "visitlog: >> Line 10130 , error 76 on accessing TODAY.BBS <<");
   ExpectSaneTerminal(pane);
 }
 

@@ -1,0 +1,31 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/failure.h"
+#include "platform/run_log.h"
+
+namespace visitlog {
+
+int AppendRunLogLine(const std::string& hostPath, std::string_view line) {
+  // O_APPEND makes the move to the end and the write one step, on every
+  // process; O_NONBLOCK keeps a FIFO put in the log's place from holding the run.
+  int fd = open(hostPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                0644);
+  if (fd < 0) return FailureFromErrno(errno);
+  int failure = kNoFailure;
+  ssize_t written = 0;
+  do {
+    written = write(fd, line.data(), line.size());
+  } while (written < 0 && errno == EINTR);
+  if (written < 0) {
+    failure = FailureFromErrno(errno);
+  } else if (static_cast<size_t>(written) != line.size()) {
+    failure = kDiskFull;
+  }
+  close(fd);
+  return failure;
+}
+
+}  // namespace visitlog

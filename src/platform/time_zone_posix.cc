@@ -1,0 +1,23 @@
+// The time zone of the local time on POSIX hosts, apart from the clock so
+// that tests that replace the clock still have it.
+#include <time.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/clock.h"
+
+namespace visitlog {
+
+std::string TimeZoneInUse() {
+  const char* tz = std::getenv("TZ");
+  time_t seconds = time(nullptr);
+  tm local{};
+  localtime_r(&seconds, &local);
+  char zone[64] = {};
+  std::string named = strftime(zone, sizeof zone, "%Z, UTC%z", &local) > 0 ? zone : "";
+  if (tz != nullptr) return "TZ=" + std::string(tz) + (named.empty() ? "" : " (" + named + ")");
+  return "the host's zone (" + (named.empty() ? "" : named + "; ") + "TZ not set)";
+}
+
+}  // namespace visitlog

@@ -1,0 +1,114 @@
+#include "run/run_outcome.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/failure.h"
+#include "platform/run_log.h"
+
+namespace visitlog {
+
+namespace {
+
+std::string TwoDigits(int n) {
+  return std::string(1, static_cast<char>('0' + n / 10 % 10)) + static_cast<char>('0' + n % 10);
+}
+
+std::string HostTime(const RunOutcome& o) {
+  return TwoDigits(o.HostHour) + ":" + TwoDigits(o.HostMinute);
+}
+
+std::string WithPlace(std::string text, const std::string& path, const std::string& reason) {
+  if (!path.empty()) text += " (host path " + path;
+  if (!reason.empty()) text += path.empty() ? " (" + reason : ": " + reason;
+  if (!path.empty() || !reason.empty()) text += ")";
+  return text;
+}
+
+std::string CallerNotRecorded(const RunOutcome& o) {
+  switch (o.Caller) {
+    case CallerResult::Stale:
+      return "caller " + o.CallerName + " not recorded: DOOR.SYS gives the log-off time " +
+             o.LogoffLine + ", more than 2 minutes before the host's time " + HostTime(o) + " in " +
+             TimeZoneInUse() + "; run the door right after the call, and give it the " +
+             "board's time zone in TZ" + (o.DropFileKept ? "; DOOR.SYS kept" : "");
+    case CallerResult::NoDropFile:
+      return WithPlace("no caller recorded: no DOOR.SYS in the current directory", o.DropFilePath,
+                       o.DropFileReason);
+    case CallerResult::NoCaller:
+      return "no caller recorded: DOOR.SYS names no caller (its user name line is empty)";
+    default:
+      return "";
+  }
+}
+
+}  // namespace
+
+RunOutcome& TheRunOutcome() {
+  static RunOutcome outcome;
+  return outcome;
+}
+
+std::vector<std::string> SysopMessages(const RunOutcome& o) {
+  std::vector<std::string> lines;
+  if (!o.Report.empty()) lines.push_back(WithPlace(o.Report, o.ReportPath, o.ReportReason));
+  std::string caller = CallerNotRecorded(o);
+  if (!caller.empty()) lines.push_back(caller);
+  for (std::string& line : lines) line = "visitlog: " + line;
+  return lines;
+}
+
+std::string OutcomeSummary(const RunOutcome& o) {
+  if (o.Help) return "help shown";
+  if (o.CommandLineError != 0) return "command-line error " + std::to_string(o.CommandLineError);
+  std::string caller;
+  switch (o.Caller) {
+    case CallerResult::Recorded:
+      caller = "recorded " + o.CallerName;
+      break;
+    case CallerResult::Stale:
+      caller = "not recorded: " + o.CallerName + " stale, log-off " + o.LogoffLine + ", host " +
+               HostTime(o);
+      break;
+    case CallerResult::NoDropFile:
+      caller = "not recorded: no DOOR.SYS";
+      break;
+    case CallerResult::NoCaller:
+      caller = "not recorded: DOOR.SYS names no caller";
+      break;
+    case CallerResult::NotReached:
+      caller = "not recorded";
+      break;
+  }
+  if (!o.Report.empty()) caller += "; report " + WithPlace(o.Report, o.ReportPath, o.ReportReason);
+  if (o.Halted) caller += "; halted by ESC";
+  return caller;
+}
+
+std::string RunLogLine(const RunOutcome& o, const LocalDateTime& t, double seconds) {
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d", t.Year, t.Month, t.Day,
+                t.Hour, t.Minute, t.Second);
+  char took[32];
+  std::snprintf(took, sizeof took, "%.3f s", seconds);
+  std::string listed =
+      o.CallsListed < 0 ? std::string("no listing") : std::to_string(o.CallsListed) + " listed";
+  return std::string(stamp) + " node " + std::to_string(o.Node) + " | " + OutcomeSummary(o) +
+         " | " + listed + " | " + took + "\n";
+}
+
+void LeaveSysopMessages(const LocalDateTime& started, double seconds) {
+  const RunOutcome& outcome = TheRunOutcome();
+  for (const std::string& line : SysopMessages(outcome)) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
+  std::fflush(stderr);
+  const char* logPath = std::getenv(kRunLogSetting);
+  if (logPath == nullptr || *logPath == '\0') return;
+  if (int failure = AppendRunLogLine(logPath, RunLogLine(outcome, started, seconds))) {
+    std::fprintf(stderr, "visitlog: cannot add to the run log %s (%s): %s\n", logPath,
+                 kRunLogSetting, HostReason(failure).c_str());
+  }
+}
+
+}  // namespace visitlog

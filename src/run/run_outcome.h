@@ -1,0 +1,62 @@
+// What a run did, gathered as it goes: the one record behind the lines a run
+// leaves on standard error once the console is restored (only when it did
+// not do its whole job) and behind the line it adds to the opt-in run log.
+// Nothing here is written into a board file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+
+namespace visitlog {
+
+// What became of the caller in DOOR.SYS.
+enum class CallerResult {
+  NotReached,  // the run ended before the capture
+  Recorded,
+  NoDropFile,  // DOOR.SYS missing (or its directory)
+  NoCaller,    // DOOR.SYS names nobody (an empty name line)
+  Stale,       // the log-off time is more than two minutes old
+};
+
+struct RunOutcome {
+  CallerResult Caller = CallerResult::NotReached;
+  std::string CallerName;  // as recorded or as it would have been
+  std::string LogoffLine;  // DOOR.SYS's log-off time line (a stale call)
+  int HostHour = 0;        // the host's time the call was judged against
+  int HostMinute = 0;
+  bool DropFileKept = false;  // -k left DOOR.SYS in place: its caller was not recorded
+  std::string DropFilePath;   // the host path tried for a missing DOOR.SYS
+  std::string DropFileReason;
+  int Node = 0;
+  int CallsListed = -1;  // -1: the listing was not reached
+  // A report that ended the run: its own line, the host path tried and why.
+  std::string Report;
+  std::string ReportPath;
+  std::string ReportReason;
+  int CommandLineError = 0;
+  bool Help = false;
+  bool Halted = false;
+  bool Completed = false;
+};
+
+// The run's one record.
+RunOutcome& TheRunOutcome();
+
+// The lines for standard error: none for a run that did its whole job.
+std::vector<std::string> SysopMessages(const RunOutcome& outcome);
+// What happened, in a few words, for the run log ("recorded", "not recorded:
+// ...", "report: ...").
+std::string OutcomeSummary(const RunOutcome& outcome);
+// One line of the run log, its line end included.
+std::string RunLogLine(const RunOutcome& outcome, const LocalDateTime& started, double seconds);
+
+// The host setting that names the run log.
+inline constexpr char kRunLogSetting[] = "VISITLOG_LOG";
+
+// After the console is restored: writes SysopMessages to standard error and,
+// when the setting names a file, appends the run's line to it.
+void LeaveSysopMessages(const LocalDateTime& started, double seconds);
+
+}  // namespace visitlog

@@ -1,0 +1,185 @@
+// What a run leaves for the sysop outside the board's files: one line on
+// standard error for each thing it could not do (none after a complete
+// run), DOOR.SYS kept under -k when its caller was not recorded, and the
+// opt-in run log, one whole line per run even when many nodes end at once.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "node_runs.h"
+#include "sample_board.h"
+#include "support/run_binary.h"
+#include "temp_tree.h"
+
+namespace visitlog {
+namespace {
+
+// The sample call ends at 14:31: at 14:32 it is recorded, at 14:40 it is stale.
+constexpr char kInTime[] = "@2026-12-22 14:32:00 x50";
+constexpr char kLate[] = "@2026-12-22 14:40:00 x50";
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+class RunOutcomeTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Build(tools::SampleBoardSetup{}); }
+
+  void Build(const tools::SampleBoardSetup& setup) {
+    tools::RemoveTree(tree_.Path());
+    tools::MakeDirectories(tree_.Path());
+    board_ = tools::BuildSampleBoard(tree_.Path(), setup);
+    tools::WriteDoorSys(board_, 1, tools::SampleCaller{});
+  }
+
+  test_support::RunResult Run(const std::vector<std::string>& arguments, const char* fakeTime,
+                              bool log = false) const {
+    test_support::RunSetup setup;
+    setup.Arguments = arguments;
+    setup.Directory = board_.NodeDir(1);
+    setup.Environment["WCNODEID"] = "1";
+    setup.Environment["TZ"] = "UTC";
+    setup.Environment["VISITLOG_LOG"] =
+        log ? std::optional<std::string>(LogPath()) : std::optional<std::string>();
+    setup.FakeTime = fakeTime;
+    return test_support::RunVisitlog(setup);
+  }
+
+  std::string LogPath() const { return tree_.Path() + "/visitlog.log"; }
+  std::string DoorSys() const { return board_.NodeDir(1) + "/DOOR.SYS"; }
+
+  tools::TempTree tree_;
+  tools::SampleBoard board_;
+};
+
+TEST_F(RunOutcomeTest, ACompleteRunAddsNothing) {
+  test_support::RunResult result = Run({"TODAY", "-k"}, kInTime);
+  EXPECT_EQ(result.ExitStatus, 0);
+  EXPECT_EQ(result.Err, "");
+  EXPECT_FALSE(tools::FileExists(DoorSys())) << "recorded, so -k deletes it";
+  EXPECT_FALSE(tools::FileExists(LogPath())) << "no log unless it is asked for";
+}
+
+TEST_F(RunOutcomeTest, EachIncompleteRunSaysWhyInOneLine) {
+  const std::string home = board_.Home;
+  struct Case {
+    std::string Name;
+    const char* FakeTime;
+    char Drive;
+    std::string Expected;  // the whole line on standard error
+  };
+  const std::vector<Case> cases = {
+      {"stale DOOR.SYS", kLate, 0,
+       "visitlog: caller John Doe not recorded: DOOR.SYS gives the log-off time 14:31, more than "
+       "2 minutes before the host's time 14:40 in TZ=UTC (UTC, UTC+0000); run the door right "
+       "after the call, and give it the board's time zone in TZ"},
+      {"no DOOR.SYS", kInTime, 0,
+       "visitlog: no caller recorded: no DOOR.SYS in the current directory (host path " + home +
+           "/NODES/NODE1/DOOR.SYS: No such file or directory)"},
+      {"report", kInTime, 0,
+       "visitlog: >> Line 10130 , error 76 on accessing TODAY.BBS << (host path " + home +
+           "/DISPLAY/C0: no such directory)"},
+      {"unmapped drive", kInTime, 'C',
+       "visitlog: >> Line 10050 , error 76 on accessing VISITLOG.DAT << (host path "
+       "C:\\WC\\DATA\\VISITLOG.DAT: drive C: is not mapped; set VISITLOG_DRIVE_C to the host "
+       "directory for it)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    tools::SampleBoardSetup setup;
+    setup.DriveLetter = c.Drive;
+    Build(setup);
+    if (c.Name == "no DOOR.SYS") tools::RemoveTree(DoorSys());
+    if (c.Name == "report") tools::RemoveTree(board_.DisplayDir(0));
+    test_support::RunResult result = Run({"TODAY"}, c.FakeTime);
+    EXPECT_EQ(result.ExitStatus, 0);
+    EXPECT_EQ(result.Err, c.Expected + "\n");
+  }
+}
+
+TEST_F(RunOutcomeTest, KillOptionKeepsDoorSysWhenItsCallerWasNotRecorded) {
+  test_support::RunResult result = Run({"TODAY", "-k"}, kLate);
+  EXPECT_EQ(result.ExitStatus, 0);
+  EXPECT_TRUE(tools::FileExists(DoorSys()));
+  EXPECT_NE(result.Err.find("; DOOR.SYS kept"), std::string::npos) << result.Err;
+  // The display file is still rewritten, from a store without the caller.
+  EXPECT_TRUE(tools::FileExists(board_.DisplayDir(0) + "/TODAY.BBS"));
+  int32_t dayKey = 0;
+  int32_t count = -1;
+  tools::ParseStoreRecords(tools::ReadFileBytes(board_.StorePath()), &dayKey, &count);
+  EXPECT_EQ(count, 0);
+}
+
+TEST_F(RunOutcomeTest, TheRunLogHasOneLinePerRun) {
+  Run({"TODAY"}, kInTime, true);
+  Run({"TODAY"}, kLate, true);
+  tools::RemoveTree(board_.DisplayDir(0));
+  Run({"TODAY"}, kInTime, true);
+  std::vector<std::string> lines = Lines(tools::ReadFileBytes(LogPath()));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].substr(0, 35), "2026-12-22 14:32:00 node 1 | record");
+  EXPECT_NE(lines[0].find("| recorded John Doe | 1 listed | "), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[0].substr(lines[0].size() - 2), " s");
+  EXPECT_NE(lines[1].find("| not recorded: John Doe stale, log-off 14:31, host 14:40 | 1 listed"),
+            std::string::npos)
+      << lines[1];
+  EXPECT_NE(lines[2].find("| recorded John Doe; report >> Line 10130 , error 76 on accessing "
+                          "TODAY.BBS << (host path "),
+            std::string::npos)
+      << lines[2];
+  EXPECT_NE(lines[2].find("| no listing |"), std::string::npos) << lines[2];
+}
+
+TEST_F(RunOutcomeTest, ThirtyTwoNodesEndingAtOnceWriteThirtyTwoWholeLines) {
+  if (test_support::FaketimeLibrary().empty()) GTEST_SKIP() << "needs faketime";
+  constexpr int kNodes = 32;
+  tools::SampleBoardSetup setup;
+  setup.Nodes = kNodes;
+  Build(setup);
+  std::vector<tools::NodeRun> runs;
+  for (int node = 1; node <= kNodes; ++node) {
+    tools::SampleCaller caller;
+    caller.Node = node;
+    caller.Name = "CALLER NUMBER " + std::to_string(node);
+    tools::WriteDoorSys(board_, node, caller);
+    tools::NodeRun run;
+    run.Argv = {VISITLOG_BINARY, "TODAY", "-q"};
+    run.Directory = board_.NodeDir(node);
+    run.Environment = test_support::FaketimeEnvironment("@2026-12-22 14:32:00");
+    run.Environment["WCNODEID"] = std::to_string(node);
+    run.Environment["VISITLOG_LOG"] = LogPath();
+    runs.push_back(run);
+  }
+  tools::NodeRunGroup group;
+  group.Start(runs);
+  group.Release();
+  group.Wait();
+  std::vector<std::string> lines = Lines(tools::ReadFileBytes(LogPath()));
+  ASSERT_EQ(lines.size(), static_cast<size_t>(kNodes));
+  std::set<int> nodes;
+  for (const std::string& line : lines) {
+    // Each line whole: its stamp, its node, its own caller, its end.
+    ASSERT_EQ(line.substr(0, 25), "2026-12-22 14:32:00 node ") << line;
+    int node = std::stoi(line.substr(25));
+    nodes.insert(node);
+    EXPECT_NE(line.find("| recorded Caller Number " + std::to_string(node) + " | "),
+              std::string::npos)
+        << line;
+    EXPECT_EQ(line.substr(line.size() - 2), " s") << line;
+  }
+  EXPECT_EQ(nodes.size(), static_cast<size_t>(kNodes));
+}
+
+}  // namespace
+}  // namespace visitlog
