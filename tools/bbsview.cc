@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bbs_render.h"
+#include "run/file_names.h"
 #include "store_export.h"
 
 namespace {
@@ -25,7 +26,26 @@ using visitlog::tools::BbsPieceKind;
 
 constexpr char kUsage[] =
     "usage: bbsview [--term|--text|--html|--ansi] FILE.BBS [-o OUT]\n"
-    "       bbsview --store VISITLOG.DAT [--table|--csv|--json] [-o OUT]\n";
+    "       bbsview --store VISITLOG.DAT [--table|--csv|--json] [-o OUT]\n"
+    "       bbsview --help | --version\n";
+
+constexpr char kFormsHelp[] =
+    "\n"
+    "A display file, as a caller would see it:\n"
+    "  --term    in colour in this terminal (the default on a terminal; the\n"
+    "            arrow keys and the page keys scroll, q ends)\n"
+    "  --text    as plain text (the default elsewhere)\n"
+    "  --html    as a web page\n"
+    "  --ansi    as an ANSI art file\n"
+    "  With -o and no form, OUT's suffix chooses: .html or .htm, .ans, else text.\n"
+    "\n"
+    "The caller store (a file that is not one is refused, status 1):\n"
+    "  --table   one aligned row per call (the default)\n"
+    "  --csv     comma-separated values with a header line\n"
+    "  --json    an array of objects, one per call\n"
+    "\n"
+    "  -o OUT    write to OUT instead of standard output\n"
+    "Status: 0 done, 1 a file could not be read or written, 2 a bad command line.\n";
 
 enum class Form { Unset, Term, Text, Html, Ansi, Table, Csv, Json };
 
@@ -155,7 +175,10 @@ int ParseOptions(int argc, char** argv, Options* options) {
     const std::string& a = args[i];
     Form form = Form::Unset;
     if (a == "-h" || a == "--help") {
-      std::cout << kUsage;
+      std::cout << kUsage << kFormsHelp;
+      return 0;
+    } else if (a == "--version") {
+      std::cout << "bbsview, " << visitlog::kTitleText << "\n";
       return 0;
     } else if (a == "--term") {
       form = Form::Term;
@@ -233,6 +256,11 @@ int main(int argc, char** argv) {
   std::string out;
   if (options.store) {
     visitlog::tools::StoreListing listing = visitlog::tools::ReadStoreListing(bytes);
+    if (!visitlog::tools::IsCallerStore(listing)) {
+      std::cerr << "bbsview: " << options.input << " is not a caller store: "
+                << (listing.Notes.empty() ? std::string("no header") : listing.Notes[0]) << "\n";
+      return 1;
+    }
     for (const std::string& note : listing.Notes) {
       std::cerr << "bbsview: " << options.input << ": " << note << "\n";
     }

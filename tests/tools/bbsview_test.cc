@@ -129,9 +129,43 @@ TEST(BbsviewProgram, EveryByteInEveryFormEndsWell) {
     EXPECT_EQ(result.ExitStatus, 0) << form << ": " << result.Err;
     EXPECT_EQ(result.Signal, 0) << form;
   }
+  // Not a caller store: refused, not listed as a store of a strange day.
   RunResult store = RunBbsview(tree, {"--store", "ALL.BBS", "--json"});
-  EXPECT_EQ(store.ExitStatus, 0);
-  EXPECT_NE(store.Err, "");
+  EXPECT_EQ(store.ExitStatus, 1);
+  EXPECT_EQ(store.Signal, 0);
+  EXPECT_NE(store.Err.find("ALL.BBS is not a caller store"), std::string::npos) << store.Err;
+  EXPECT_EQ(store.Out, "");
+}
+
+TEST(BbsviewProgram, RefusesWhatIsNotACallerStore) {
+  TempTree tree("bbsview");
+  WriteFileBytes(tree.Join("TODAY.BBS"), "@CLS@@0F@The Sample Board: Todays callers\r\n");
+  WriteFileBytes(tree.Join("SHORT.DAT"), "3.30");
+  WriteFileBytes(tree.Join("EMPTY.DAT"), "");
+  for (const char* name : {"TODAY.BBS", "SHORT.DAT", "EMPTY.DAT"}) {
+    for (const char* form : {"--table", "--csv", "--json"}) {
+      RunResult result = RunBbsview(tree, {"--store", name, form});
+      EXPECT_EQ(result.ExitStatus, 1) << name << form;
+      EXPECT_NE(result.Err.find(std::string(name) + " is not a caller store: "), std::string::npos)
+          << result.Err;
+      EXPECT_EQ(result.Out, "") << name << form;
+    }
+  }
+  RunResult day = RunBbsview(tree, {"--store", "TODAY.BBS"});
+  EXPECT_EQ(day.Out.find("day 1093746752"), std::string::npos);
+}
+
+TEST(BbsviewProgram, HelpListsEveryFormAndVersionSaysWhichOne) {
+  TempTree tree("bbsview");
+  RunResult help = RunBbsview(tree, {"--help"});
+  EXPECT_EQ(help.ExitStatus, 0);
+  for (const char* text : {"--term", "--text", "--html", "--ansi", "--store", "--table", "--csv",
+                           "--json", "-o OUT", "--version"}) {
+    EXPECT_NE(help.Out.find(text), std::string::npos) << text;
+  }
+  RunResult version = RunBbsview(tree, {"--version"});
+  EXPECT_EQ(version.ExitStatus, 0);
+  EXPECT_EQ(version.Out, "bbsview, VISITLOG version 3.36\n");
 }
 
 }  // namespace

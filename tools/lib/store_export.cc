@@ -79,6 +79,10 @@ StoreListing ReadStoreListing(std::string_view bytes) {
   return listing;
 }
 
+bool IsCallerStore(const StoreListing& listing) {
+  return listing.HasHeader && listing.Header.Version == kStoreVersion;
+}
+
 std::string StoreTable(const StoreListing& listing) {
   std::string out;
   if (listing.HasHeader) {

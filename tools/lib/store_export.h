@@ -27,6 +27,9 @@ struct StoreListing {
 
 // Never fails: a short or odd file gives what is there and notes.
 StoreListing ReadStoreListing(std::string_view bytes);
+// Whether the file is a caller store at all: the whole header with the
+// store's version (a display file or anything else is not).
+bool IsCallerStore(const StoreListing& listing);
 
 std::string StoreTable(const StoreListing& listing);
 // A header line, then one line per call; lines end in LF; fields holding a
