@@ -9,6 +9,7 @@
 #include "board/conference_dirs.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
+#include "support/virtual_clock.h"
 #include "temp_tree.h"
 
 namespace visitlog::fuzz {
@@ -36,6 +37,8 @@ void RemoveWorld() {
 FuzzWorld& World() {
   if (world != nullptr) return *world;
   world = new FuzzWorld;
+  // The program's own reads of the time of day see the fuzz moment too.
+  test_support::SetVirtualNow(FuzzNow());
   world->Tree = std::make_unique<tools::TempTree>("visitlog-fuzz");
   tools::SampleBoardSetup setup;
   world->Board = tools::BuildSampleBoard(world->Tree->Path(), setup);
