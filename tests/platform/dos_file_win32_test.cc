@@ -1,0 +1,170 @@
+// DosFile on Windows: the DOS share modes as CreateFile share flags, the
+// one-byte lock other hosts' nodes meet, and what is not a disk file.
+// Share flags and byte-range locks belong to the handle on Windows, so two
+// handles of one process refuse each other as two nodes' processes do.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "platform/dos_file.h"
+#include "platform/failure.h"
+#include "temp_tree.h"
+
+namespace visitlog {
+namespace {
+
+using tools::ReadFileBytes;
+using tools::TempTree;
+using tools::WriteFileBytes;
+
+int TryOpen(const std::string& path, ShareMode mode) {
+  DosFile file;
+  return OpenDosFile(path, mode, &file);
+}
+
+const char* ModeName(ShareMode mode) {
+  switch (mode) {
+    case ShareMode::ReadDenyNone:
+      return "read deny-none";
+    case ShareMode::ReadDenyWrite:
+      return "read deny-write";
+    case ShareMode::ReadWriteDenyWrite:
+      return "read-write deny-write";
+    case ShareMode::CreateDenyWrite:
+      return "create deny-write";
+  }
+  return "?";
+}
+
+TEST(DosFileWin32Test, ShareModesRefuseEachOtherAsTheStoreNeeds) {
+  using enum ShareMode;
+  struct Case {
+    ShareMode Held;
+    ShareMode Asked;
+    int Expected;
+  };
+  const Case cases[] = {
+      {ReadWriteDenyWrite, ReadDenyWrite, kPermissionDenied},       // wait test
+      {ReadWriteDenyWrite, ReadWriteDenyWrite, kPermissionDenied},  // second update
+      {ReadWriteDenyWrite, ReadDenyNone, kNoFailure},               // display
+      {ReadWriteDenyWrite, CreateDenyWrite, kPermissionDenied},
+      {ReadDenyWrite, ReadDenyWrite, kNoFailure},
+      {ReadDenyWrite, ReadWriteDenyWrite, kPermissionDenied},
+      {ReadDenyWrite, ReadDenyNone, kNoFailure},
+      {ReadDenyNone, ReadWriteDenyWrite, kNoFailure},
+      {ReadDenyNone, ReadDenyWrite, kNoFailure},
+      {ReadDenyNone, CreateDenyWrite, kNoFailure},
+      {CreateDenyWrite, ReadDenyNone, kNoFailure},
+      {CreateDenyWrite, ReadDenyWrite, kPermissionDenied},
+  };
+  TempTree tree;
+  std::string store = tree.Join("VISITLOG.DAT");
+  for (const Case& c : cases) {
+    WriteFileBytes(store, "3.30 header and records");
+    DosFile held;
+    ASSERT_EQ(OpenDosFile(store, c.Held, &held), kNoFailure) << ModeName(c.Held);
+    EXPECT_EQ(TryOpen(store, c.Asked), c.Expected)
+        << ModeName(c.Held) << " held, " << ModeName(c.Asked) << " asked";
+    if (c.Expected != kNoFailure && c.Held != CreateDenyWrite) {
+      // A refused open must not have emptied the file another node holds.
+      EXPECT_EQ(ReadFileBytes(store), "3.30 header and records") << ModeName(c.Asked);
+    }
+    CloseDosFile(&held);
+    EXPECT_EQ(TryOpen(store, c.Asked), kNoFailure) << "released: " << ModeName(c.Asked);
+  }
+}
+
+TEST(DosFileWin32Test, ClosingAnotherHandleOfTheFileKeepsTheLock) {
+  TempTree tree;
+  std::string store = tree.Join("VISITLOG.DAT");
+  WriteFileBytes(store, "x");
+  DosFile update;
+  ASSERT_EQ(OpenDosFile(store, ShareMode::ReadWriteDenyWrite, &update), kNoFailure);
+  {
+    DosFile display;
+    ASSERT_EQ(OpenDosFile(store, ShareMode::ReadDenyNone, &display), kNoFailure);
+  }
+  EXPECT_EQ(TryOpen(store, ShareMode::ReadDenyWrite), kPermissionDenied);
+}
+
+// A node of another host (or a program that shares everything) holding only
+// the byte lock, not the share flags, is refused the same way.
+TEST(DosFileWin32Test, TheShareLockByteAloneRefusesOthers) {
+  TempTree tree;
+  std::string store = tree.Join("VISITLOG.DAT");
+  WriteFileBytes(store, "3.30 header and records");
+  struct Case {
+    bool Exclusive;
+    ShareMode Asked;
+    int Expected;
+  };
+  const Case cases[] = {
+      {true, ShareMode::ReadDenyWrite, kPermissionDenied},
+      {true, ShareMode::ReadWriteDenyWrite, kPermissionDenied},
+      {true, ShareMode::CreateDenyWrite, kPermissionDenied},
+      {true, ShareMode::ReadDenyNone, kNoFailure},
+      {false, ShareMode::ReadDenyWrite, kNoFailure},
+      {false, ShareMode::ReadWriteDenyWrite, kPermissionDenied},
+  };
+  for (const Case& c : cases) {
+    // Reading only, sharing everything: nothing but the lock stands in the way.
+    HANDLE other = CreateFileA(store.c_str(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(kShareLockOffset);
+    DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (c.Exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+    ASSERT_TRUE(LockFileEx(other, flags, 0, 1, 0, &at));
+    EXPECT_EQ(TryOpen(store, c.Asked), c.Expected)
+        << (c.Exclusive ? "exclusive" : "shared") << " lock, " << ModeName(c.Asked);
+    EXPECT_EQ(ReadFileBytes(store), "3.30 header and records") << ModeName(c.Asked);
+    UnlockFileEx(other, 0, 1, 0, &at);
+    CloseHandle(other);
+  }
+}
+
+TEST(DosFileWin32Test, WhatIsNotADiskFileIsRefusedWith75) {
+  TempTree tree;
+  tools::MakeDirectories(tree.Join("DIR"));
+  // (CON would do on Windows too, but Wine without a console of its own
+  // refuses to open it at all.)
+  const std::string names[] = {tree.Join("DIR"), "NUL", "\\\\.\\NUL"};
+  for (const std::string& name : names) {
+    EXPECT_EQ(TryOpen(name, ShareMode::ReadDenyNone), kPathFileAccess) << name;
+    EXPECT_EQ(TryOpen(name, ShareMode::CreateDenyWrite), kPathFileAccess) << name;
+  }
+}
+
+TEST(DosFileWin32Test, DeletingAFileAnotherNodeHoldsIsRefused) {
+  TempTree tree;
+  std::string path = tree.Join("DOOR.SYS");
+  WriteFileBytes(path, "x");
+  {
+    DosFile held;
+    ASSERT_EQ(OpenDosFile(path, ShareMode::ReadDenyWrite, &held), kNoFailure);
+    EXPECT_EQ(DeleteDosFile(path), kPermissionDenied);
+  }
+  {
+    // Deny-none shares everything, deleting too.
+    DosFile held;
+    ASSERT_EQ(OpenDosFile(path, ShareMode::ReadDenyNone, &held), kNoFailure);
+    EXPECT_EQ(DeleteDosFile(path), kNoFailure);
+  }
+  EXPECT_FALSE(tools::FileExists(path));
+}
+
+TEST(DosFileWin32Test, NamesAreCodePage437Bytes) {
+  TempTree tree;
+  // "CAFÉ.BBS" as the board writes it: É is byte 0x90 in code page 437.
+  std::string name = tree.Join("CAF\x90.BBS");
+  DosFile file;
+  ASSERT_EQ(OpenDosFile(name, ShareMode::CreateDenyWrite, &file), kNoFailure);
+  CloseDosFile(&file);
+  std::wstring wide = std::wstring(tree.Path().begin(), tree.Path().end()) + L"/CAF\u00C9.BBS";
+  EXPECT_NE(GetFileAttributesW(wide.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+}  // namespace
+}  // namespace visitlog

@@ -1,0 +1,25 @@
+// Whole runs and child runs are started by the POSIX test binary only: they
+// need faketime's preloaded clock, which a Windows process cannot be given
+// from inside Wine. Whole runs of visitlog.exe are made from the POSIX side
+// under Wine instead. Any test that still asks for one here fails loudly.
+#include <gtest/gtest.h>
+
+#include "support/run_binary.h"
+
+namespace visitlog::test_support {
+
+std::string FaketimeLibrary() {
+  return {};
+}
+
+std::map<std::string, std::string> FaketimeEnvironment(const std::string& /*fakeTime*/) {
+  ADD_FAILURE() << "faketime is for POSIX processes";
+  return {};
+}
+
+RunResult RunVisitlog(const RunSetup& /*setup*/) {
+  ADD_FAILURE() << "the Windows test binary starts no whole runs";
+  return {};
+}
+
+}  // namespace visitlog::test_support
