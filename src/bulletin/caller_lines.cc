@@ -28,13 +28,23 @@ std::string DroppedCarrierColumn() {
   return PadOrCut("\xae" + LoadFileNames().DroppedCarrierText + "\xaf", kFromColumnWidth);
 }
 
-// A caller's own texts must never form a board code: every "@" in them is
-// written as code page 437 byte 224, the small alpha, which the board shows
-// as plain text and which looks most like the letter inside an "@". One
-// byte for one, so the columns keep their widths. The store keeps the texts
-// as the caller gave them.
-constexpr char kAtSign = '@';
-constexpr char kAtLookAlike = cp437::kSmallAlpha;
+// A caller's own texts must never form a board code nor reach a caller's
+// terminal as a control code. Every "@" in them is written as code page 437
+// byte 224, the small alpha, which the board shows as plain text and which
+// looks most like the letter inside an "@"; every control byte (below 32, and
+// 127: ESC, BEL, BS, CR, LF, Ctrl-Z and the rest) as byte 250, the middle
+// dot. One byte for one, so the columns keep their widths. The store keeps
+// the texts as the caller gave them.
+struct ShownBytes {
+  char Of[256];
+  constexpr ShownBytes() : Of() {
+    for (int b = 0; b < 256; ++b) {
+      const bool control = b < 32 || b == 127;
+      Of[b] = control ? cp437::kMiddleDot : b == '@' ? cp437::kSmallAlpha : static_cast<char>(b);
+    }
+  }
+};
+constexpr ShownBytes kShownBytes;
 
 constexpr std::string_view kNoInformationNotice = "NO INFORMATION AVAILABLE";
 
@@ -103,18 +113,14 @@ void PutMinuteText(LineBuffer* out, int16_t time) {
   if (out->Bytes[start] == ' ') out->Bytes[start] = '0';
 }
 
-// The first `width` characters of a caller's text, blank-padded, with every
-// "@" replaced by its look-alike.
+// The first `width` characters of a caller's text, blank-padded, each byte
+// as it is shown (kShownBytes).
 void PutCallerText(LineBuffer* out, std::string_view text, size_t width) {
   const size_t shown = text.size() < width ? text.size() : width;
   char* const start = out->Bytes + out->Size;
   std::memcpy(start, text.data(), shown);
   std::memset(start + shown, ' ', width - shown);
-  char* const end = start + shown;
-  for (char* at = static_cast<char*>(std::memchr(start, kAtSign, shown)); at != nullptr;
-       at = static_cast<char*>(std::memchr(at + 1, kAtSign, static_cast<size_t>(end - at - 1)))) {
-    *at = kAtLookAlike;
-  }
+  for (size_t i = 0; i < shown; ++i) start[i] = kShownBytes.Of[static_cast<uint8_t>(start[i])];
   out->Size += width;
 }
 
@@ -216,7 +222,17 @@ std::string_view SpeedColour(int16_t speed) {
   return "@0F@";
 }
 
+bool IsTimeOfDay(int16_t time) {
+  return time >= 0 && time / 100 <= 23 && time % 100 <= 59;
+}
+
 int16_t CallDuration(int16_t logonTime, int16_t logoffTime) {
+  // A time that is not a time of day (a damaged record, or a DOOR.SYS time
+  // line like "14:75") tells no length: such a call is longer than any
+  // listed call, so it is left out and adds nothing to the footer's figures,
+  // which therefore never turn negative or wrap. Its node still counts as
+  // seen, as for any call too long to list.
+  if (!IsTimeOfDay(logonTime) || !IsTimeOfDay(logoffTime)) return kMinutesPerDay;
   int logonHour = logonTime / 100;
   int logoffHour = logoffTime / 100;
   if (logoffHour < logonHour) logoffHour += 24;  // the call passed midnight
@@ -227,9 +243,6 @@ int16_t CallDuration(int16_t logonTime, int16_t logoffTime) {
   // of nearly a day; that is longer than any listed call, so it is left out
   // instead of being listed with a negative length.
   if (duration < 0) duration += kMinutesPerDay;
-  // Only times outside the day (a damaged record) get here; such a call is
-  // left out too, and never lowers the listed minutes.
-  if (duration < 0) duration = kMinutesPerDay;
   return static_cast<int16_t>(duration);
 }
 

@@ -21,7 +21,8 @@ inline constexpr int kHighestNode = 250;
 
 struct ListingTotals {
   int32_t Calls = 0;
-  int32_t Minutes = 0;
+  // 64 bits: even a store of millions of listed calls never wraps the sum.
+  int64_t Minutes = 0;
   std::array<bool, kHighestNode + 1> NodesSeen{};  // nodes 1 to kHighestNode; [0] unused
 };
 
@@ -34,8 +35,11 @@ std::string SysopKey(std::string_view sysopName);
 // The listed line of one record (without CR LF).
 std::string CallerLine(const CallerRecord& record, int16_t duration, bool postDroppedCarrier);
 std::string_view SpeedColour(int16_t speed);
+// True for an hhmm time of day: 0 to 2359 with minutes 0 to 59.
+bool IsTimeOfDay(int16_t time);
 // Minutes from log-on to log-off (a log-off hour below the log-on hour is
-// taken as after midnight).
+// taken as after midnight); a full day (never listed) when either is not a
+// time of day.
 int16_t CallDuration(int16_t logonTime, int16_t logoffTime);
 
 // Lists records 1 to recordCount of the store's read handle.

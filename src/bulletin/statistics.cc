@@ -42,7 +42,7 @@ int ActiveNodes(const ListingTotals& totals, bool restrictToNode) {
 
 std::string CallsLineText(const ListingTotals& totals) {
   if (totals.Calls == 0) return std::string(kLineWidth, ' ');
-  int32_t average = totals.Minutes / totals.Calls;
+  int64_t average = totals.Minutes / totals.Calls;
   std::string left =
       " " + NumberInText(totals.Calls) + " call" + (totals.Calls > 1 ? "s" : "") + " recorded";
   std::string right = "Average connection was" + NumberInText(average) + " minute" +
@@ -52,14 +52,14 @@ std::string CallsLineText(const ListingTotals& totals) {
 
 std::string UsageLineText(const ListingTotals& totals, bool restrictToNode, int hour, int minute) {
   if (totals.Calls == 0) return std::string(kLineWidth, ' ');
-  // Hours are kept 32 bits wide: a busy store's total never wraps.
-  int32_t hours = totals.Minutes / 60;
-  int32_t rest = totals.Minutes - 60 * hours;
+  // Hours are kept as wide as the minutes: a busy store's total never wraps.
+  int64_t hours = totals.Minutes / 60;
+  int64_t rest = totals.Minutes - 60 * hours;
   std::string usage;
   if (hours != 0) usage += NumberInText(hours) + " Hour" + (hours > 1 ? "s" : "");
   if (rest != 0) usage += NumberInText(rest) + " minute" + (rest > 1 ? "s" : "");
 
-  int32_t elapsed = 60 * hour + minute;  // minutes since midnight
+  int64_t elapsed = 60 * hour + minute;  // minutes since midnight
   if (elapsed < totals.Minutes) elapsed = totals.Minutes;
   double capacity = static_cast<double>(elapsed) * ActiveNodes(totals, restrictToNode);
   // No capacity (calls only from nodes outside 1 to 250, or nothing used at

@@ -25,6 +25,7 @@ inline constexpr char kFullBlock = '\xdb';          // █
 inline constexpr char kLeftGuillemet = '\xae';      // «
 inline constexpr char kRightGuillemet = '\xaf';     // »
 inline constexpr char kSmallAlpha = '\xe0';         // α
+inline constexpr char kMiddleDot = '\xfa';          // ·
 }  // namespace cp437
 
 std::string_view Cp437Glyph(uint8_t code);

@@ -89,8 +89,17 @@ TEST(CallDurationTest, Table) {
       {1430, 1420, 1430},
       {1401, 1400, 1439},
       {1459, 1400, 1381},
-      // Times outside the day (a damaged record) never give a listed length.
+      // Times that are not a time of day (a damaged record) never give a
+      // listed length, however far apart they are (no 16-bit wrap).
       {2359, -5000, 1440},
+      {-32768, 32767, 1440},
+      {32767, -32768, 1440},
+      {-1, 100, 1440},
+      {1200, 1299, 1440},
+      {1275, 1300, 1440},
+      {2400, 2410, 1440},
+      {9959, 9959, 1440},
+      {0, 2359, 1439},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CallDuration(c.Logon, c.Logoff), c.Minutes) << c.Logon << "-" << c.Logoff;
@@ -160,6 +169,27 @@ TEST(CallerLineTest, WholeLines) {
     EXPECT_EQ(line, c.Expected) << c.Label;
     EXPECT_EQ(Visible(line).size(), 77u) << c.Label;
     EXPECT_NE(line.back(), ' ') << c.Label;
+  }
+}
+
+// Every byte value in a name and a town: control bytes (below 32, and 127)
+// show as byte 250, "@" as byte 224, every other byte as itself; one byte
+// for one, so the line keeps its 77 columns.
+TEST(CallerLineTest, EveryByteOfACallerTextIsShownAsOneSafeByte) {
+  const std::string before = "  @07@14:02 14:31 @03@ 29  @0E@";
+  for (int b = 0; b < 256; ++b) {
+    CallerRecord r = SampleCallerRecord();
+    r.UserName = std::string("A") + static_cast<char>(b) + "B";
+    r.From = std::string(1, static_cast<char>(b));
+    const std::string line = CallerLine(r, 29, false);
+    char shown = static_cast<char>(b);
+    if (b < 32 || b == 127) shown = '\xfa';
+    if (b == '@') shown = '\xe0';
+    ASSERT_EQ(line.substr(0, before.size() + 3), before + "A" + shown + "B") << b;
+    const size_t from = line.find(" @0A@");
+    ASSERT_NE(from, std::string::npos) << b;
+    EXPECT_EQ(line[from + 5], shown) << b;
+    EXPECT_EQ(Visible(line).size(), 77u) << b;
   }
 }
 
