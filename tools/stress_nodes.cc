@@ -150,6 +150,27 @@ struct DisplayReaders {
   }
 };
 
+// How many of `names` the display file lists (each name's first 20
+// characters, as the name column shows them), and whether its footer counts
+// `count` calls.
+struct DisplayListing {
+  int Listed = 0;
+  bool FooterCounts = false;
+};
+
+DisplayListing ListingOf(const std::string& path, const std::map<std::string, int>& names,
+                         int32_t count) {
+  const std::string bytes = ReadFileBytes(path);
+  DisplayListing listing;
+  for (const auto& entry : names) {
+    if (bytes.find(entry.first.substr(0, 20)) != std::string::npos) ++listing.Listed;
+  }
+  const std::string footer =
+      " " + std::to_string(count) + (count == 1 ? " call recorded" : " calls recorded");
+  listing.FooterCounts = count > 0 && bytes.find(footer) != std::string::npos;
+  return listing;
+}
+
 // A display file that a completed run closed ends with the footer's codes.
 bool DisplayWhole(const std::string& path) {
   std::string bytes = ReadFileBytes(path);
@@ -321,6 +342,10 @@ int main(int argc, char** argv) {
     for (const std::string& name : present) missing += seen[name] == 0;
     for (const auto& [name, times] : seen) twice += times > 1;
     const int roundRecords = count - expectedCount;
+    // The display file written last lists every call stored before it
+    // (unless its writer was killed).
+    const DisplayListing listing = ListingOf(displayPath, seen, count);
+    const bool listsAll = listing.Listed == static_cast<int>(seen.size()) && listing.FooterCounts;
     std::printf(
         "round %d: %d nodes, %d killed, %.3f s wall; store count %d (+%d this round), "
         "%zu callers expected present, %d missing, %d twice, %d unknown, %d reports%s%s%s\n",
@@ -328,6 +353,8 @@ int main(int argc, char** argv) {
         unknown, reports, pastEnd ? ", count past the end of the file" : "",
         storedDay != dayKey ? ", wrong day in the header" : "",
         displayWhole ? "" : ", display file not whole");
+    std::printf("round %d: display file lists %d of %zu stored callers, footer %s\n", round,
+                listing.Listed, seen.size(), listing.FooterCounts ? "counts them all" : "WRONG");
     if (options.Readers > 0) {
       std::printf("round %d: %ld display reads while rewritten, %ld not a display file\n", round,
                   readers.Reads.load(), readers.Bad.load());
@@ -340,6 +367,7 @@ int main(int argc, char** argv) {
     bool roundSound =
         missing == 0 && twice == 0 && unknown == 0 && reports == 0 && !pastEnd &&
         failedExits == 0 && storedDay == dayKey && (displayWhole || options.KillSome) &&
+        (listsAll || options.KillSome) &&
         (options.KillSome ? roundRecords >= expectedRound && roundRecords <= options.Nodes
                           : roundRecords == options.Nodes);
     if (!displayWhole && !options.KillSome) ++brokenDisplays;

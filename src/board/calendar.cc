@@ -46,9 +46,30 @@ int WeekdayIndex(int year, int month, int day) {
   return index < 0 ? index + 7 : index;
 }
 
+int DaysInMonth(int year, int month) {
+  return kMonths[MonthIndex(month)].Days + (month == 2 && IsLeapYear(year) ? 1 : 0);
+}
+
+namespace {
+
+int32_t DayKeyOf(int year, int month, int day) {
+  return (year % 100) * 10000 + month * 100 + day;
+}
+
+// The day after, rolling the month and the year (and with it the two-digit
+// year of the key, 99 to 00).
+int32_t NextDayKeyOf(int year, int month, int day) {
+  if (day < DaysInMonth(year, month)) return DayKeyOf(year, month, day + 1);
+  if (month < 12) return DayKeyOf(year, month + 1, 1);
+  return DayKeyOf(year + 1, 1, 1);
+}
+
+}  // namespace
+
 CalendarDate BuildCalendarDate(int year, int month, int day) {
   CalendarDate date;
-  date.DayKey = (year % 100) * 10000 + month * 100 + day;
+  date.DayKey = DayKeyOf(year, month, day);
+  date.NextDayKey = NextDayKeyOf(year, month, day);
   date.WeekdayName = std::string(kWeekdayStems[WeekdayIndex(year, month, day)]) + "day";
   date.MonthName = std::string(kMonths[MonthIndex(month)].Name);
   date.DayText = " " + std::to_string(day);

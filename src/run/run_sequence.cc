@@ -83,7 +83,7 @@ void RunSteps(std::string_view commandLine) {
   ServeTimerEvents();
 
   CallerStore store;
-  OpenStoreForUpdate(date.DayKey, config, names, &store);
+  OpenStoreForUpdate(date, config, names, &store);
   ServeTimerEvents();
   const LocalDateTime captureTime = LocalNow();
   const DropFileCall call = CaptureCaller(config, names, captureTime, &store);

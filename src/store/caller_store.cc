@@ -24,22 +24,39 @@ void ReadHeader(CallerStore* store) {
   store->Header = DecodeStoreHeader(bytes);
 }
 
-bool IsToday(const StoreHeader& header, int32_t dayKey) {
-  return header.Version == kStoreVersion && header.DayKey == dayKey;
+// The day keys a store may hold and still be the current day's: today's,
+// and the next day's, which a node whose clock runs a few seconds ahead
+// started at midnight. Taking that store for another day's would start it
+// afresh and wipe its calls, and that node would do the same back.
+struct CurrentDays {
+  int32_t Today;
+  int32_t NextDay;
+};
+
+bool IsCurrent(const StoreHeader& header, CurrentDays days) {
+  return header.Version == kStoreVersion &&
+         (header.DayKey == days.Today || header.DayKey == days.NextDay);
 }
 
-// Today's header counts the records that completed runs wrote. A count the
-// file has no room for (negative, or more records than its length holds)
-// only comes from a damaged store; it is corrected at once to the whole
-// records that are there, so the day's callers stay listed and one bad
-// header cannot make every later run of the day fail and lose its caller.
+// The whole records the file holds behind its header.
+int64_t RecordRoom(int64_t length) {
+  return std::max<int64_t>(0, (length - static_cast<int64_t>(kStoreHeaderSize)) /
+                                  static_cast<int64_t>(kCallerRecordSize));
+}
+
+// The current day's header counts the records that completed runs wrote. A
+// count the file has no room for (negative, or more records than its length
+// holds) only comes from a damaged store; it is corrected at once to the
+// whole records that are there. That loses least: the day's callers stay
+// listed, the next caller is written behind them instead of over one of
+// them, and one bad header cannot make every later run of the day fail.
 void KeepTodaysHeader(CallerStore* store) {
   int64_t length = 0;
   Guarded(Handler::CallerStore, location::kStoreHeaderRead, store->ReportedName,
           [&] { return FileLength(store->UpdateHandle, &length); });
-  const int64_t room = std::max<int64_t>(0, (length - static_cast<int64_t>(kStoreHeaderSize)) /
-                                                static_cast<int64_t>(kCallerRecordSize));
-  const int64_t kept = std::clamp<int64_t>(store->Header.RecordCount, 0, room);
+  const int64_t room = RecordRoom(length);
+  const int64_t count = store->Header.RecordCount;
+  const int64_t kept = count < 0 || count > room ? room : count;
   if (kept != store->Header.RecordCount) {
     store->Header.RecordCount = static_cast<int32_t>(kept);
     const HeaderBytes bytes = EncodeStoreHeader(store->Header);
@@ -74,19 +91,19 @@ bool WaitUntilNoUpdate(CallerStore* store) {
 // Fresh start. Whether the store is today's is decided again once the new
 // update handle is held: another node may have started the store for today
 // between the two opens, and its records must stay.
-void StartAfresh(int32_t dayKey, CallerStore* store) {
+void StartAfresh(CurrentDays days, CallerStore* store) {
   if (store->UpdateHandle.IsOpen()) {
     Guarded(Handler::CallerStore, location::kStoreFreshClose, store->ReportedName,
             [&] { return CloseDosFile(&store->UpdateHandle); });
   }
   OpenUpdateHandle(location::kStoreFreshOpen, store);
   ReadHeader(store);
-  if (IsToday(store->Header, dayKey)) {
+  if (IsCurrent(store->Header, days)) {
     KeepTodaysHeader(store);
     return;
   }
   store->Header.Version = kStoreVersion;
-  store->Header.DayKey = dayKey;
+  store->Header.DayKey = days.Today;
   store->Header.RecordCount = 0;
   store->RunCount = 0;
   // Only the header is written: the file is never shortened, and the
@@ -112,10 +129,31 @@ int FillReadAhead(CallerStore* store) {
   return store->ReadAheadCount > 0 ? kNoFailure : kInputPastEnd;
 }
 
-}  // namespace
+// The listing's count: the store's count as it is now, under the display
+// file's handle, when the header is still the run's day and counts more
+// records than the run's own count (other nodes appended meanwhile; each
+// append writes its record before the header, so the count never names an
+// unwritten record). Anything else keeps the run's count.
+int32_t CountNow(CallerStore* store) {
+  HeaderBytes bytes{};
+  size_t got = 0;
+  int64_t length = 0;
+  Guarded(Handler::CallerStore, location::kStoreDisplayPosition, store->ReportedName, [&] {
+    bytes.fill(0);
+    if (int failure = ReadAt(store->ReadHandle, 0, bytes, &got)) return failure;
+    return FileLength(store->ReadHandle, &length);
+  });
+  const StoreHeader now = DecodeStoreHeader(bytes);
+  if (got < bytes.size() || now.Version != store->Header.Version ||
+      now.DayKey != store->Header.DayKey || now.RecordCount <= store->RunCount ||
+      now.RecordCount > RecordRoom(length)) {
+    return store->RunCount;
+  }
+  return now.RecordCount;
+}
 
-int32_t OpenStoreForUpdate(int32_t dayKey, const BbsConfig& config, const FileNames& names,
-                           CallerStore* store) {
+int32_t OpenStore(CurrentDays days, const BbsConfig& config, const FileNames& names,
+                  CallerStore* store) {
   store->Path = config.DataPath + names.StoreFile;
   store->ReportedName = names.StoreFile;
   store->RunCount = 0;
@@ -123,13 +161,25 @@ int32_t OpenStoreForUpdate(int32_t dayKey, const BbsConfig& config, const FileNa
   if (WaitUntilNoUpdate(store)) {
     OpenUpdateHandle(location::kStoreUpdateOpen, store);
     ReadHeader(store);
-    if (IsToday(store->Header, dayKey)) {
+    if (IsCurrent(store->Header, days)) {
       KeepTodaysHeader(store);
       return store->RunCount;
     }
   }
-  StartAfresh(dayKey, store);
+  StartAfresh(days, store);
   return store->RunCount;
+}
+
+}  // namespace
+
+int32_t OpenStoreForUpdate(const CalendarDate& today, const BbsConfig& config,
+                           const FileNames& names, CallerStore* store) {
+  return OpenStore({today.DayKey, today.NextDayKey}, config, names, store);
+}
+
+int32_t OpenStoreForUpdate(int32_t dayKey, const BbsConfig& config, const FileNames& names,
+                           CallerStore* store) {
+  return OpenStore({dayKey, dayKey}, config, names, store);
 }
 
 int32_t AppendCaller(const CallerRecord& record, CallerStore* store) {
@@ -168,6 +218,7 @@ void OpenStoreForDisplay(CallerStore* store) {
   store->ReadAhead.clear();
   store->ReadAheadFirst = 0;
   store->ReadAheadCount = 0;
+  store->RunCount = CountNow(store);
 }
 
 CallerRecord ReadNextCaller(CallerStore* store) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/bbs_config.h"
+#include "board/calendar.h"
 #include "platform/dos_file.h"
 #include "run/file_names.h"
 #include "store/store_format.h"
@@ -21,7 +22,7 @@ struct CallerStore {
   DosFile UpdateHandle;                                  // from OpenStoreForUpdate to CloseStore
   DosFile ReadHandle;      // from OpenStoreForDisplay to the end of the listing
   StoreHeader Header;      // as read, or as started afresh
-  int32_t RunCount = 0;    // the run's own count of the day's records
+  int32_t RunCount = 0;    // the run's own count of the day's records (the listing's)
   int64_t NextRecord = 0;  // the record the read handle reads next
   // Records read ahead through the read handle: ReadAheadCount records from
   // record ReadAheadFirst on, so a long listing reads the file in big chunks.
@@ -34,13 +35,21 @@ struct CallerStore {
 inline constexpr int64_t kReadAheadRecords = 65536 / static_cast<int64_t>(kCallerRecordSize);
 
 // Waits until no other node updates the store, opens it for update, and
-// starts it afresh when it does not hold today's calls. Returns the run's count.
+// starts it afresh when it does not hold the current day's calls: today's,
+// or the next day's (another node's clock has passed midnight a few seconds
+// before this one's). Returns the run's count.
+int32_t OpenStoreForUpdate(const CalendarDate& today, const BbsConfig& config,
+                           const FileNames& names, CallerStore* store);
+// The same with only `dayKey` as the current day.
 int32_t OpenStoreForUpdate(int32_t dayKey, const BbsConfig& config, const FileNames& names,
                            CallerStore* store);
 // Writes the record behind the last one, then the header. Returns the new count.
 int32_t AppendCaller(const CallerRecord& record, CallerStore* store);
 void CloseStore(CallerStore* store);
-// Opens the read handle, positioned at the first record.
+// Opens the read handle, positioned at the first record, and takes the
+// store's count as it is now when it has grown since the run's own (other
+// nodes appended meanwhile): called while the display file's handle is held,
+// so the display written last lists every call stored before it.
 void OpenStoreForDisplay(CallerStore* store);
 // Reads the next record through the read handle (the caller-store handler
 // guards it); a store that ends before the record is failure 62.

@@ -93,3 +93,47 @@ TEST(CalendarTest, EveryDayAgreesWithTheCLibrary) {
 
 }  // namespace
 }  // namespace visitlog
+
+namespace visitlog {
+namespace {
+
+// The day after: months, years and the two-digit year of the key roll over,
+// leap years by the full year.
+TEST(CalendarTest, NextDayKeyRollsMonthsAndYears) {
+  const struct {
+    int Year, Month, Day;
+    int32_t Next;
+  } cases[] = {
+      {2026, 12, 22, 261223}, {2026, 12, 31, 270101}, {1999, 12, 31, 101},   {2009, 12, 31, 100101},
+      {1992, 2, 28, 920229},  {1992, 2, 29, 920301},  {1993, 2, 28, 930301}, {2000, 2, 28, 229},
+      {2100, 2, 28, 301},     {2026, 4, 30, 260501},  {2026, 1, 31, 260201}, {2026, 3, 31, 260401},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(BuildCalendarDate(c.Year, c.Month, c.Day).NextDayKey, c.Next)
+        << c.Year << "-" << c.Month << "-" << c.Day;
+  }
+}
+
+// Over two centuries, the day after each day is the next day the C library
+// counts.
+TEST(CalendarTest, NextDayKeyAgreesWithTheCLibrary) {
+  std::tm start{};
+  start.tm_year = 1900 - 1900;
+  start.tm_mon = 0;
+  start.tm_mday = 1;
+  start.tm_hour = 12;
+  std::time_t t = timegm(&start);
+  for (int i = 0; i < 366 * 201; ++i, t += 86400) {
+    std::tm day{};
+    std::tm next{};
+    std::time_t after = t + 86400;
+    gmtime_r(&t, &day);
+    gmtime_r(&after, &next);
+    const int32_t want = (next.tm_year % 100) * 10000 + (next.tm_mon + 1) * 100 + next.tm_mday;
+    ASSERT_EQ(BuildCalendarDate(day.tm_year + 1900, day.tm_mon + 1, day.tm_mday).NextDayKey, want)
+        << day.tm_year + 1900 << "-" << day.tm_mon + 1 << "-" << day.tm_mday;
+  }
+}
+
+}  // namespace
+}  // namespace visitlog

@@ -66,8 +66,12 @@ TEST_F(CallerStoreTest, OpensTodaysStoreOrStartsAfresh) {
        kHeader + 2 * kRecord, 2},
       {"today's header counting records of a cut file", true,
        Image("3.30", kToday, 2, 1) + std::string(40, '\x5a'), 1, true, kHeader + kRecord + 40, 1},
-      {"today's header with a negative count", true, Image("3.30", kToday, -5, 2), 0, true,
-       kHeader + 2 * kRecord, 0},
+      // A negative count keeps the records that are there too: the new
+      // caller goes behind them instead of over the first.
+      {"today's header with a negative count", true, Image("3.30", kToday, -5, 2), 2, true,
+       kHeader + 2 * kRecord, 2},
+      {"today's header counting -1 of nothing", true, Image("3.30", kToday, -1, 0), 0, true,
+       kHeader, 0},
   };
   for (const OpenCase& c : cases) {
     SCOPED_TRACE(c.Label);
@@ -141,18 +145,63 @@ TEST_F(CallerStoreTest, AppendWritesAtOffset243ForAStoreOfThree) {
   EXPECT_EQ(storetest::Little(r, 75, 2), 12);
 }
 
-TEST_F(CallerStoreTest, TheRunKeepsItsOwnCount) {
-  WriteStore(Image("3.30", kToday, 3, 3));
-  CallerStore store;
-  ASSERT_EQ(OpenStoreForUpdate(kToday, config_, names_, &store), 3);
-  CloseStore(&store);
-  // Another node appends after this run read the header.
-  WriteStore(Image("3.30", kToday, 4, 4));
-  OpenStoreForDisplay(&store);
-  EXPECT_EQ(store.RunCount, 3);
-  for (int k = 0; k < 3; ++k) ReadNextCaller(&store);
-  CloseStoreForDisplay(&store);
-  EXPECT_FALSE(store.ReadHandle.IsOpen());
+// The listing's count is read again once the display file is held: the
+// display written last lists what other nodes appended after this run's
+// update. A header that is not the run's day, counts fewer records, or counts
+// records the file does not hold keeps the run's own count.
+TEST_F(CallerStoreTest, TheListingTakesTheCountOfLaterAppends) {
+  const struct {
+    const char* Label;
+    std::string Now;
+    int32_t Listed;
+  } cases[] = {
+      {"another node appended one", Image("3.30", kToday, 4, 4), 4},
+      {"other nodes appended five", Image("3.30", kToday, 8, 8), 8},
+      {"unchanged", Image("3.30", kToday, 3, 3), 3},
+      {"counting fewer", Image("3.30", kToday, 2, 3), 3},
+      {"counting records not there", Image("3.30", kToday, 9, 5), 3},
+      {"started afresh for another day", Image("3.30", kToday + 1, 5, 5), 3},
+      {"another version", Image("3.29", kToday, 5, 5), 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    WriteStore(Image("3.30", kToday, 3, 3));
+    CallerStore store;
+    ASSERT_EQ(OpenStoreForUpdate(kToday, config_, names_, &store), 3);
+    CloseStore(&store);
+    WriteStore(c.Now);
+    OpenStoreForDisplay(&store);
+    EXPECT_EQ(store.RunCount, c.Listed);
+    for (int k = 0; k < c.Listed; ++k) ReadNextCaller(&store);
+    CloseStoreForDisplay(&store);
+    EXPECT_FALSE(store.ReadHandle.IsOpen());
+  }
+}
+
+// With the calendar date, a store of the next day is the current day's: a
+// node a few seconds behind another at midnight appends to the store that
+// node started instead of starting it afresh. Any other day starts afresh.
+TEST_F(CallerStoreTest, TheNextDaysStoreIsTheCurrentDays) {
+  const CalendarDate today = BuildCalendarDate(2026, 12, 31);
+  const struct {
+    int32_t StoredDay;
+    int32_t RunCount;
+    int32_t DayAfter;  // the header's day after the opening
+  } cases[] = {
+      {261231, 3, 261231}, {270101, 3, 270101}, {261230, 0, 261231},
+      {270102, 0, 261231}, {271231, 0, 261231}, {251231, 0, 261231},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.StoredDay);
+    WriteStore(Image("3.30", c.StoredDay, 3, 3));
+    CallerStore store;
+    EXPECT_EQ(OpenStoreForUpdate(today, config_, names_, &store), c.RunCount);
+    EXPECT_EQ(AppendCaller(Caller("John Doe"), &store), c.RunCount + 1);
+    CloseStore(&store);
+    StoreFile after = ReadStore();
+    EXPECT_EQ(after.DayKey(), c.DayAfter);
+    EXPECT_EQ(after.Count(), c.RunCount + 1);
+  }
 }
 
 TEST_F(CallerStoreTest, UpdateHandleDeniesOtherWritersAndDisplayDeniesNothing) {

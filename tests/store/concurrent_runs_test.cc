@@ -119,6 +119,16 @@ TEST_F(ConcurrentRunsTest, SixteenNodesAtOnceLoseNoCaller) {
         EXPECT_EQ(names[StoredName(round, node)], 1) << "node " << node;
       }
       EXPECT_EQ(names["Earlier Caller           "], earlier);
+      // The display file written last lists every caller stored before it,
+      // whatever order the runs finished writing in, and its footer says so.
+      const std::string display = tools::ReadFileBytes(board_.DisplayDir(0) + "/TODAY.BBS");
+      for (int node = 1; node <= kNodes; ++node) {
+        EXPECT_NE(display.find(StoredName(round, node).substr(0, 20)), std::string::npos)
+            << "node " << node << " not listed";
+      }
+      EXPECT_NE(display.find(" " + std::to_string(earlier + kNodes) + " calls recorded"),
+                std::string::npos)
+          << display;
       if (before == Before::Yesterday) {
         EXPECT_EQ(store.Bytes.size(), kHeader + 30 * kRecord) << "never shortened";
       }

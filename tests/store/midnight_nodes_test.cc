@@ -1,0 +1,82 @@
+// Two nodes on machines whose clocks differ by 7 seconds take turns across
+// midnight, each run on its own faketime clock. The first run of the node
+// ahead starts the new day's store; the node behind, still at 23:59:5x, must
+// append to it instead of taking it for another day and starting afresh (and
+// the node ahead then doing the same back): every call of the new day stays.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "sample_board.h"
+#include "store/store_fixture.h"
+#include "support/run_binary.h"
+
+namespace visitlog {
+namespace {
+
+using storetest::StoreFile;
+
+// Each run's clock: the runs come 2 seconds apart from 23:59:50 on node 1's
+// clock; node 2's clock is 7 seconds ahead.
+struct Turn {
+  int Node;
+  int Second;  // seconds after 23:59:50 on 22 December 2026, on the node's own clock
+};
+
+std::string FakeTimeAt(int second) {
+  const int total = 23 * 3600 + 59 * 60 + 50 + second;
+  const int day = 22 + total / 86400;
+  const int inDay = total % 86400;
+  char text[64];
+  std::snprintf(text, sizeof text, "@2026-12-%02d %02d:%02d:%02d", day, inDay / 3600,
+                inDay / 60 % 60, inDay % 60);
+  return text;
+}
+
+class MidnightNodesTest : public storetest::StoreTest {};
+
+TEST_F(MidnightNodesTest, NodesSecondsApartKeepEveryCallOfTheNewDay) {
+  if (test_support::FaketimeLibrary().empty()) GTEST_SKIP() << "needs faketime";
+  std::vector<Turn> turns;
+  for (int i = 0; i < 10; ++i) {
+    const int node = 1 + i % 2;
+    turns.push_back({node, 2 * i + (node == 2 ? 7 : 0)});
+  }
+  int firstOfNewDay = -1;
+  for (size_t i = 0; i < turns.size(); ++i) {
+    const Turn& turn = turns[i];
+    SCOPED_TRACE("turn " + std::to_string(i) + " " + FakeTimeAt(turn.Second));
+    if (firstOfNewDay < 0 && turn.Second >= 10) firstOfNewDay = static_cast<int>(i);
+    tools::SampleCaller caller;
+    caller.Name = "CALLER T" + std::to_string(i);
+    caller.Node = turn.Node;
+    caller.Logon = "23:40";
+    caller.Logoff = "23:59";  // within two minutes of every turn
+    tools::WriteDoorSys(board_, turn.Node, caller);
+    tools::WriteActivityLog(board_, turn.Node, false);
+    test_support::RunSetup setup;
+    setup.Arguments = {"TODAY", "-q"};
+    setup.Directory = board_.NodeDir(turn.Node);
+    setup.Environment["WCNODEID"] = std::to_string(turn.Node);
+    setup.FakeTime = FakeTimeAt(turn.Second);
+    test_support::RunResult run = test_support::RunVisitlog(setup);
+    ASSERT_EQ(run.Out.find(">> Line"), std::string::npos) << run.Out;
+  }
+  // Turn 3 (node 2 at 00:00:03) is the first of the new day; every turn from
+  // there on, node 1's at 23:59:58 included, is kept in order in the new
+  // day's store.
+  ASSERT_EQ(firstOfNewDay, 3);
+  StoreFile store = ReadStore();
+  EXPECT_EQ(store.DayKey(), 261223);
+  ASSERT_EQ(store.Count(), static_cast<int>(turns.size()) - firstOfNewDay);
+  for (int k = 0; k < store.Count(); ++k) {
+    std::string expected = "Caller T" + std::to_string(firstOfNewDay + k);
+    expected.resize(25, ' ');
+    EXPECT_EQ(store.UserName(k), expected) << k;
+  }
+}
+
+}  // namespace
+}  // namespace visitlog
