@@ -68,11 +68,8 @@ FuzzWorld& World() {
 }  // namespace
 
 LocalDateTime FuzzNow() {
-  LocalDateTime now;
-  now.Year = 2026;
-  now.Month = 12;
-  now.Day = 22;
-  now.Hour = 14;
+  // The unit tests' day, in the sample caller's log-off minute.
+  LocalDateTime now = test_support::DefaultVirtualNow();
   now.Minute = 31;
   now.Second = 30;
   return now;

@@ -30,6 +30,7 @@
 #include "run/file_names.h"
 #include "sample_board.h"
 #include "store/caller_store.h"
+#include "support/display_lines.h"
 #include "temp_tree.h"
 
 namespace visitlog {
@@ -78,20 +79,7 @@ std::string Escaped(const std::string& bytes) {
   return out;
 }
 
-std::vector<std::string> SplitLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(bytes.substr(start) + "<no line end>");
-      break;
-    }
-    lines.push_back(bytes.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
+using test_support::SplitLines;
 
 std::string GoldenPath(const std::string& name) {
   return (std::filesystem::path(__FILE__).parent_path() / "golden" / (name + ".txt")).string();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sample_board.h"
+#include "support/display_lines.h"
 #include "support/run_binary.h"
 #include "temp_tree.h"
 
@@ -20,20 +21,7 @@ using tools::SampleRecord;
 constexpr char kFakeTime[] = "@2026-12-22 14:34:00 x50";
 constexpr int32_t kToday = 261222;
 
-std::vector<std::string> SplitLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(bytes.substr(start));
-      break;
-    }
-    lines.push_back(bytes.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
+using test_support::SplitLines;
 
 class WholeRunTest : public ::testing::Test {
  protected:
