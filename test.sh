@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the normal build, the sanitizer
-# build (address and undefined behaviour), and the checks under tests/.
-# Installs the Debian packages it needs when they are missing (as root).
+# The developer's command: builds everything and runs every test: the normal
+# build, the sanitizer build (address and undefined behaviour), a Release and
+# a clang build, and the checks under scripts/checks/. Installs the Debian
+# packages it needs when they are missing (as root or through sudo): the
+# compilers and build tools, GoogleTest, faketime and tmux here; the checks
+# add chromium (the bulletin as a browser shows it), lintian and the manual
+# tools, and clang's fuzzing runtime. apt's progress goes to a log file.
+# A sysop installing the program needs none of this: see README.md.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/need-packages.sh

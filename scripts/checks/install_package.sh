@@ -2,11 +2,12 @@
 # Installing as a sysop would: `cmake --install` into a fresh prefix holds the
 # program, the viewer and both manual pages where the manual says; the pages
 # render without warnings; the installed programs run from any directory;
-# `cpack -G DEB` makes a Debian package with the same files.
+# `cpack -G DEB` makes a Debian package with the same files, which lintian
+# passes without an error or a warning.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/need-packages.sh
-need_packages man-db groff-base
+need_packages man-db groff-base lintian
 
 cmake --preset default >/dev/null
 cmake --build --preset default --target visitlog bbsview >/dev/null
@@ -32,19 +33,25 @@ cmake --install build --prefix "$prefix" >/dev/null
 check "bin/visitlog installed" test -x "$prefix/bin/visitlog"
 check "bin/bbsview installed" test -x "$prefix/bin/bbsview"
 for page in visitlog bbsview; do
-  check "man page $page.1 installed" test -f "$prefix/share/man/man1/$page.1"
+  check "man page $page.1.gz installed" test -f "$prefix/share/man/man1/$page.1.gz"
   check "man finds $page in the prefix" env MANPATH="$prefix/share/man" man -w "$page"
   check "man page $page.1 renders without warnings" \
-    bash -c "out=\$(MANWIDTH=80 man --warnings -l '$prefix/share/man/man1/$page.1' 2>&1 >/dev/null); [ -z \"\$out\" ] || { echo \"\$out\"; exit 1; }"
+    bash -c "out=\$(MANWIDTH=80 man --warnings -l '$prefix/share/man/man1/$page.1.gz' 2>&1 >/dev/null); [ -z \"\$out\" ] || { echo \"\$out\"; exit 1; }"
 done
 check "visitlog(1) shows the command line" \
-  bash -c "MANWIDTH=100 man -l '$prefix/share/man/man1/visitlog.1' 2>/dev/null | grep -F 'visitlog display [/b|/d] [-c:nnnn] [-k] [-l] [-p] [-q] [-r] [-s]'"
+  bash -c "MANWIDTH=100 man -l '$prefix/share/man/man1/visitlog.1.gz' 2>/dev/null | grep -F 'visitlog display [/b|/d] [-c:nnnn] [-k] [-l] [-p] [-q] [-r] [-s]'"
+check "copyright file installed" test -f "$prefix/share/doc/visitlog/copyright"
+check "changelog installed" test -f "$prefix/share/doc/visitlog/changelog.gz"
 
 # The installed programs need nothing from the source or build tree.
 elsewhere="$work/NODES/NODE1"
 mkdir -p "$elsewhere"
 check "installed visitlog prints its help from another directory" \
   bash -c "cd '$elsewhere' && '$prefix/bin/visitlog' </dev/null | grep -F 'VISITLOG display [/b|/d]'"
+check "installed visitlog --version" \
+  bash -c "'$prefix/bin/visitlog' --version | grep -Fx 'VISITLOG version 3.36'"
+check "installed visitlog --check names the missing board" \
+  bash -c "cd '$elsewhere'; out=\$('$prefix/bin/visitlog' --check); [ \$? -eq 1 ] && grep -F 'PROBLEM: ERROR - cannot access MAKEWILD.DAT' <<<\"\$out\""
 check "installed visitlog ends with status 0 without a board" \
   bash -c "cd '$elsewhere' && '$prefix/bin/visitlog' TODAY -c:0 </dev/null | grep -F 'cannot access MAKEWILD.DAT'"
 check "installed bbsview renders the sample bulletin" \
@@ -56,13 +63,18 @@ deb=$(ls "$work"/package/visitlog_*.deb 2>/dev/null | head -1 || true)
 check "cpack made a .deb" test -n "$deb"
 if [ -n "$deb" ]; then
   dpkg-deb -c "$deb" >"$work/contents"
-  for file in ./usr/bin/visitlog ./usr/bin/bbsview ./usr/share/man/man1/visitlog.1 \
-    ./usr/share/man/man1/bbsview.1; do
+  for file in ./usr/bin/visitlog ./usr/bin/bbsview ./usr/share/man/man1/visitlog.1.gz \
+    ./usr/share/man/man1/bbsview.1.gz ./usr/share/doc/visitlog/copyright \
+    ./usr/share/doc/visitlog/changelog.gz; do
     check "package holds $file" grep -qE " $file\$" "$work/contents"
   done
   check "package name visitlog" test "$(dpkg-deb -f "$deb" Package)" = visitlog
   check "package section misc" test "$(dpkg-deb -f "$deb" Section)" = misc
-  check "package has a maintainer" test -n "$(dpkg-deb -f "$deb" Maintainer)"
+  check "package maintainer is a name and an address" \
+    bash -c "dpkg-deb -f '$deb' Maintainer | grep -E '^[^<>]+ <[^<>@ ]+@[^<>@ ]+>\$'"
+  # Errors and warnings fail (lintian's own exit status counts only errors).
+  check "lintian finds no error or warning in the package" \
+    bash -c "out=\$(lintian --tag-display-limit 0 '$deb' 2>&1 | grep -E '^[EW]: '); [ -z \"\$out\" ] || { echo \"\$out\"; exit 1; }"
 fi
 
 echo "install_package: $passed passed, $failed failed"
