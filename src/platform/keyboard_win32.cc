@@ -15,6 +15,8 @@ namespace visitlog::keyboard_host {
 
 namespace {
 
+constexpr DWORD kKeyArrivalMilliseconds = 20;
+
 HANDLE input = INVALID_HANDLE_VALUE;
 DWORD savedMode = 0;
 std::atomic<bool> modeChanged{false};
@@ -63,11 +65,13 @@ void ReadWaitingBytes(std::string& waiting) {
   // One key at a time, and only when the last is taken: the bytes of two
   // keys (ESC, then "[") must not read as one cursor key's sequence.
   if (input == INVALID_HANDLE_VALUE || !waiting.empty()) return;
-  // Waiting on the input, even for no time, lets a console that sits on a
-  // terminal (Wine's) take in what was typed.
-  WaitForSingleObject(input, 0);
+  DWORD events = 0;
+  if (!GetNumberOfConsoleInputEvents(input, &events)) return;
+  // A console that sits on a terminal (Wine's) takes in what was typed only
+  // while a reader waits on it: a short wait lets a key typed since the last
+  // check arrive. The check runs once a second.
+  if (events == 0) WaitForSingleObject(input, kKeyArrivalMilliseconds);
   for (;;) {
-    DWORD events = 0;
     if (!GetNumberOfConsoleInputEvents(input, &events) || events == 0) return;
     INPUT_RECORD record{};
     DWORD read = 0;

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The Windows build's console in a real terminal: builds the 64-bit
+# visitlog.exe with mingw-w64 and runs the Wine terminal tests of the Linux
+# test binary (tests/console/wine_terminal_posix_test.cc): tmux panes of
+# 80 x 25 running the program under Wine (opening screen, quiet line, ESC
+# halt, Ctrl-C, the terminal afterwards, plain output into a pipe).
+# Installs what it needs; every wait is bounded.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+source scripts/need-packages.sh
+need_packages cmake ninja-build g++ libgtest-dev googletest tmux g++-mingw-w64-x86-64-posix wine wine64
+
+jobs=$(nproc)
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$jobs" --target visitlog visitlog_tests make_sample_board
+cmake --preset win64 >/dev/null
+cmake --build --preset win64 -j "$jobs" --target visitlog
+
+# A Wine prefix of this check's own, made once; a wineserver that stays up
+# between the runs keeps each start short.
+export WINEPREFIX="$PWD/build-win64/wine-console-prefix" WINEDEBUG=-all
+mkdir -p "$WINEPREFIX"
+wineserver -p 30
+timeout 300 wine wineboot --init >/dev/null 2>&1 || true
+
+status=0
+VISITLOG_WINDOWS_BINARY="$PWD/build-win64/visitlog.exe" timeout 900 \
+  build/tests/visitlog_tests --gtest_filter='WineTerminalTest.*' --gtest_brief=1 || status=$?
+wineserver -k || true
+exit "$status"

@@ -1,0 +1,232 @@
+// The Windows build's console in a real terminal: tmux runs visitlog.exe
+// under Wine in an 80 x 25 pane, as terminal_posix_test.cc runs the Linux
+// build. Wine's console draws the Win32 console on the terminal, so the
+// opening screen, the quiet line, the ESC halt and Ctrl-C can be seen and
+// the terminal checked afterwards.
+//
+// What Wine's console cannot show, and these tests therefore expect: it
+// does not paint the sysop's console again when the program's screen
+// buffer closes (a real console shows its earlier text again), so the last
+// picture of the screen stays on the terminal; and its default Ctrl-C
+// handler ends the program with status 0, where Windows gives
+// STATUS_CONTROL_C_EXIT.
+//
+// The Windows program is found through VISITLOG_WINDOWS_BINARY, with Wine's
+// prefix in WINEPREFIX; scripts/checks/wine_console.sh builds it and sets
+// both. Without it the tests say so and do not run.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/dos_file.h"
+#include "sample_board.h"
+#include "support/run_binary.h"
+#include "support/tmux_pane.h"
+#include "temp_tree.h"
+
+namespace visitlog {
+namespace {
+
+using test_support::ShellQuote;
+using test_support::TmuxPane;
+using Clock = std::chrono::steady_clock;
+
+const std::string kBanner =
+    "VISITLOG version 3.36, the day's callers of a multi-node Wildcat! board";
+// Wine starts slowly the first time in a prefix.
+constexpr double kWineStartSeconds = 90;
+
+std::string WindowsBinary() {
+  const char* path = std::getenv("VISITLOG_WINDOWS_BINARY");
+  return path != nullptr ? path : "";
+}
+
+class WineTerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (WindowsBinary().empty()) {
+      GTEST_SKIP() << "VISITLOG_WINDOWS_BINARY is not set: scripts/checks/wine_console.sh runs "
+                      "these with the Windows build";
+    }
+    ASSERT_TRUE(tools::FileExists(WindowsBinary())) << WindowsBinary();
+    ASSERT_TRUE(test_support::TmuxAvailable());
+  }
+
+  // The pane's shell command: the Windows program under Wine in `dir`, then
+  // its status, the terminal's settings and a marker that it has ended.
+  std::string Command(const std::string& dir, const std::vector<std::string>& arguments) {
+    dir_ = dir;
+    // Ctrl-C reaches the shell too while Wine has the terminal in its
+    // cooked mode: the shell carries on (a trap, not an ignored signal,
+    // which the program would inherit).
+    std::string line = "trap : INT; cd " + ShellQuote(dir) +
+                       " && env -u NO_COLOR WCNODEID=1 WINEDEBUG=-all wine " +
+                       ShellQuote(WindowsBinary());
+    for (const std::string& argument : arguments) line += " " + ShellQuote(argument);
+    line += "; echo $? > " + ShellQuote(dir + "/status.txt") + "; stty -a > " +
+            ShellQuote(dir + "/stty.txt") + "; echo ended > " + ShellQuote(dir + "/ended.txt") +
+            "; exec sleep 600";
+    return line;
+  }
+
+  bool WaitForEnd(double seconds) {
+    auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end) {
+      if (tools::FileExists(dir_ + "/ended.txt")) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
+  void ExpectSaneTerminal(const TmuxPane& pane) {
+    std::string stty = tools::ReadFileBytes(dir_ + "/stty.txt");
+    EXPECT_NE(stty.find(" echo "), std::string::npos) << stty;
+    EXPECT_EQ(stty.find("-echo "), std::string::npos) << stty;
+    EXPECT_EQ(stty.find("-icanon"), std::string::npos) << stty;
+    EXPECT_EQ(pane.Display("#{cursor_flag}"), "1") << "cursor shown";
+  }
+
+  static std::vector<std::string> Rows(const std::string& capture) {
+    std::vector<std::string> rows;
+    size_t start = 0;
+    while (start < capture.size()) {
+      size_t end = capture.find('\n', start);
+      if (end == std::string::npos) end = capture.size();
+      std::string row = capture.substr(start, end - start);
+      while (!row.empty() && row.back() == ' ') row.pop_back();
+      rows.push_back(row);
+      start = end + 1;
+    }
+    rows.resize(25);
+    return rows;
+  }
+
+  tools::SampleBoard MakeBoard() {
+    board_ = tools::BuildSampleBoard(tree_.Path(), tools::SampleBoardSetup{});
+    tools::WriteDoorSys(board_, 1, tools::SampleCaller{});
+    return board_;
+  }
+
+  // Holds the store as another node updating it does, so that the run waits
+  // with its opening screen up.
+  std::unique_ptr<DosFile> HoldStore() {
+    auto holder = std::make_unique<DosFile>();
+    EXPECT_EQ(OpenDosFile(board_.StorePath(), ShareMode::ReadWriteDenyWrite, holder.get()), 0);
+    return holder;
+  }
+
+  // The opening screen as both builds draw it.
+  static void ExpectOpeningScreen(const std::vector<std::string>& rows,
+                                  const std::string& coloured) {
+    std::string rule;
+    for (int i = 0; i < 78; ++i) rule += "\u2500";
+    EXPECT_EQ(rows[0], "\u250c" + rule + "\u2510");
+    EXPECT_EQ(rows[1].substr(0, 25), "\u2502 VISITLOG version 3.36");
+    EXPECT_NE(rows[7].find("\u2550 Scanning Callers \u2550"), std::string::npos) << rows[7];
+    EXPECT_NE(rows[11].find("Reading       : "), std::string::npos);
+    EXPECT_NE(rows[12].find("Last processed: "), std::string::npos);
+    EXPECT_EQ(rows[24].substr(0, 9), "ESC-Abort");
+    EXPECT_NE(rows[24].find("Node: 1"), std::string::npos);
+    std::string shade;
+    for (int i = 0; i < 80; ++i) shade += "\u2591";
+    EXPECT_EQ(rows[3], shade) << "a whole row of three-byte glyphs";
+    // The title box in blue on cyan, as on Linux.
+    EXPECT_NE(coloured.find("\x1b[34m\x1b[46m"), std::string::npos) << coloured.substr(0, 300);
+  }
+
+  tools::TempTree tree_;
+  tools::SampleBoard board_;
+  std::string dir_;
+};
+
+TEST_F(WineTerminalTest, QuietRunLeavesTheBannerAndTheFinishedQuietLine) {
+  tools::SampleBoard board = MakeBoard();
+  TmuxPane pane(Command(board.NodeDir(1), {"TODAY", "-q"}));
+  ASSERT_TRUE(WaitForEnd(kWineStartSeconds)) << pane.Capture();
+  std::vector<std::string> rows = Rows(pane.Capture());
+  EXPECT_EQ(rows[0], kBanner);
+  EXPECT_EQ(rows[1], "Quiet Mode -- Processing Callers, Please wait! ... (*)");
+  EXPECT_EQ(rows[2], "");
+  EXPECT_EQ(tools::ReadFileBytes(dir_ + "/status.txt"), "0\n");
+  EXPECT_TRUE(tools::FileExists(board.DisplayDir(0) + "/TODAY.BBS"));
+  ExpectSaneTerminal(pane);
+}
+
+TEST_F(WineTerminalTest, OpeningScreenThenEscHalts) {
+  tools::SampleBoard board = MakeBoard();
+  const std::string display = board.DisplayDir(0) + "/TODAY.BBS";
+  tools::WriteFileBytes(display, "yesterday's list\r\n");
+  auto holder = HoldStore();
+  TmuxPane pane(Command(board.NodeDir(1), {"TODAY"}));
+  ASSERT_TRUE(pane.WaitForText("Scanning Callers", kWineStartSeconds)) << pane.Capture();
+  // The screen is drawn in one flush; give the last rows their moment.
+  ASSERT_TRUE(pane.WaitForText("Node: 1", 5)) << pane.Capture();
+  ExpectOpeningScreen(Rows(pane.Capture()), pane.Capture(true));
+  EXPECT_EQ(pane.Display("#{cursor_flag}"), "0") << "hidden until the end";
+  pane.SendKeys({"Escape"});
+  // Held past the first second of the ESC check, within the wait test.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+  holder.reset();
+
+  ASSERT_TRUE(WaitForEnd(30)) << pane.Capture();
+  std::vector<std::string> rows = Rows(pane.Capture());
+  EXPECT_EQ(rows[0], "Execution halted...");
+  std::string screen = pane.Capture();
+  EXPECT_EQ(screen.find("Scanning Callers"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("\u2591"), std::string::npos) << "the screen was cleared";
+  EXPECT_EQ(tools::ReadFileBytes(display), "yesterday's list\r\n");
+  ExpectSaneTerminal(pane);
+}
+
+TEST_F(WineTerminalTest, CtrlCEndsTheRunAndGivesTheTerminalBack) {
+  tools::SampleBoard board = MakeBoard();
+  const std::string display = board.DisplayDir(0) + "/TODAY.BBS";
+  tools::WriteFileBytes(display, "yesterday's list\r\n");
+  auto holder = HoldStore();
+  TmuxPane pane(Command(board.NodeDir(1), {"TODAY"}));
+  ASSERT_TRUE(pane.WaitForText("Scanning Callers", kWineStartSeconds)) << pane.Capture();
+  auto sent = Clock::now();
+  pane.SendKeys({"C-c"});
+  ASSERT_TRUE(WaitForEnd(20)) << pane.Capture();
+  double seconds = std::chrono::duration<double>(Clock::now() - sent).count();
+  holder.reset();
+  EXPECT_LT(seconds, 3) << "not the store's wait and its report";
+  EXPECT_EQ(tools::ReadFileBytes(display), "yesterday's list\r\n") << "the run ended at once";
+  ExpectSaneTerminal(pane);
+}
+
+TEST_F(WineTerminalTest, OutputThatIsNotAConsoleIsTheLinuxBuildsBytes) {
+  // Two boards alike, one for each build; standard output into a pipe.
+  tools::SampleBoard board = MakeBoard();
+  tools::TempTree otherTree;
+  tools::SampleBoard other = tools::BuildSampleBoard(otherTree.Path(), tools::SampleBoardSetup{});
+  tools::WriteDoorSys(other, 1, tools::SampleCaller{});
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"TODAY", "-q"}, std::vector<std::string>{"TODAY"},
+        std::vector<std::string>{}}) {
+    test_support::RunSetup linux;
+    linux.Arguments = arguments;
+    linux.Directory = board.NodeDir(1);
+    linux.Environment = {{"WCNODEID", "1"}};
+    test_support::RunSetup windows = linux;
+    windows.Directory = other.NodeDir(1);
+    windows.Program = "/usr/bin/wine";
+    windows.Arguments.insert(windows.Arguments.begin(), WindowsBinary());
+    windows.Environment["WINEDEBUG"] = "-all";
+    windows.TimeoutSeconds = kWineStartSeconds;
+    test_support::RunResult onLinux = test_support::RunVisitlog(linux);
+    test_support::RunResult onWine = test_support::RunVisitlog(windows);
+    std::string name = arguments.empty() ? "(none)" : arguments[0];
+    EXPECT_FALSE(onLinux.Out.empty()) << name;
+    EXPECT_EQ(onWine.Out, onLinux.Out) << name;
+    EXPECT_EQ(onWine.ExitStatus, onLinux.ExitStatus) << name;
+  }
+}
+
+}  // namespace
+}  // namespace visitlog
