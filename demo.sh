@@ -32,5 +32,9 @@ echo
 echo "== the caller store $home/DATA/VISITLOG.DAT"
 build/bbsview --store "$home/DATA/VISITLOG.DAT" --table
 echo
-echo "Run a node with the full-screen display:  (cd $home/NODES/NODE1 && ../../../../build/visitlog TODAY)"
-echo "See the bulletin in colour:               build/bbsview $home/DISPLAY/C0/TODAY.BBS"
+# Each node's DOOR.SYS has been recorded and goes stale two minutes after
+# its call, so the next thing to try is the check, which tells that too.
+echo "What a run on node 1 would use now, writing nothing:"
+echo "    (cd $home/NODES/NODE1 && WCNODEID=1 ../../../../build/visitlog --check TODAY -p)"
+echo "See the bulletin in colour, page by page:"
+echo "    build/bbsview $home/DISPLAY/C0/TODAY.BBS"
