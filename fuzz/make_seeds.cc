@@ -46,6 +46,21 @@ int main(int argc, char** argv) {
   caller.Name = "";
   Seed(dir, "door_sys_fuzz", "no_name", DoorSysText(caller));
   Seed(dir, "door_sys_fuzz", "short", DoorSysText(SampleCaller()).substr(0, 200));
+  // Control bytes in the name and the town, as an attacker would send them.
+  SampleCaller hostile;
+  hostile.Name = "\x1b[2J\x1b]0;PWN\x07";
+  hostile.From = std::string("Town\x08\x08\x7f\x00\x1b[5m\x0c", 14);
+  Seed(dir, "door_sys_fuzz", "control_bytes", DoorSysText(hostile));
+  // Time lines that are not times of day.
+  const char* badTimes[][2] = {
+      {"25:99", "99:99"}, {"-1:-5", "14:75"}, {"", "1:2"}, {"23:59", "24:00"}};
+  int timeSeed = 0;
+  for (const auto& times : badTimes) {
+    SampleCaller damaged;
+    damaged.Logon = times[0];
+    damaged.Logoff = times[1];
+    Seed(dir, "door_sys_fuzz", "bad_times" + std::to_string(timeSeed++), DoorSysText(damaged));
+  }
 
   SampleBoardSetup setup;
   Seed(dir, "makewild_fuzz", "sample", MakewildBytes(setup, ".\\..\\..\\DATA\\"));
@@ -85,6 +100,23 @@ int main(int argc, char** argv) {
   Seed(dir, "store_fuzz", "yesterday", StoreBytes(DayKeyOf(2026, 12, 21), records));
   Seed(dir, "store_fuzz", "old_version", StoreBytes(today, records, "3.20"));
   Seed(dir, "store_fuzz", "cut", StoreBytes(today, records).substr(0, 12 + 77 + 30));
+  // Damaged records: control bytes that would cut the bulletin's lines or
+  // reach callers' terminals, and times that are not times of day.
+  std::vector<SampleRecord> damaged(4, record);
+  damaged[0].UserName = "Cut\r\nLine\x1a\x1b[2J";
+  damaged[0].From = std::string("a\rb\nc\x1a\x07\x00", 8);
+  damaged[1].LogonTime = -32768;
+  damaged[1].LogoffTime = 32767;
+  damaged[2].LogonTime = 1299;
+  damaged[2].LogoffTime = 1300;
+  damaged[3].LogonTime = 2400;
+  damaged[3].LogoffTime = -5;
+  Seed(dir, "store_fuzz", "damaged_records", StoreBytes(today, damaged));
+  // Counts the file cannot hold, and the next day's store (a node whose
+  // clock is past midnight already).
+  Seed(dir, "store_fuzz", "negative_count", StoreBytes(today, records, "3.30", -1));
+  Seed(dir, "store_fuzz", "count_too_large", StoreBytes(today, records, "3.30", 1000000));
+  Seed(dir, "store_fuzz", "next_day", StoreBytes(DayKeyOf(2026, 12, 23), records));
 
   const char* golden = std::getenv("VISITLOG_GOLDEN_BBS");
   if (golden != nullptr && FileExists(golden)) {

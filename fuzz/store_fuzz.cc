@@ -1,8 +1,10 @@
 // VISITLOG.DAT: the caller store as another node (or a damaged disk) left it.
 // The input becomes the store; the run opens it for update on the fuzz day,
 // captures the sample caller, and writes the display file from the
-// store. Afterwards a store that the run kept must have today's header and
-// count what the run counted, with every counted record in the file.
+// store. Afterwards a store that the run kept must have the header of today
+// (or of the next day, which a node past midnight started) and count what
+// the run counted, with every counted record in the file; the display file
+// must hold no control byte but its line ends, and no negative figure.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -40,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DisplayFile display;
   bool completed = fuzz::RunStep([&] {
     ExclusionList exclusions = LoadExclusionList(fuzz::Names());
-    OpenStoreForUpdate(fuzz::kFuzzDayKey, config, fuzz::Names(), &store);
+    OpenStoreForUpdate(date, config, fuzz::Names(), &store);
     CaptureCaller(config, fuzz::Names(), fuzz::FuzzNow(), &store);
     SwitchStoreToReadingAndCreateDisplay(options, config, &store, &display);
     WriteDisplayHeader(config, date, &display);
@@ -55,9 +57,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     HeaderBytes header{};
     std::copy_n(after.begin(), kStoreHeaderSize, header.begin());
     StoreHeader decoded = DecodeStoreHeader(header);
-    if (decoded.Version != kStoreVersion || decoded.DayKey != fuzz::kFuzzDayKey) __builtin_trap();
+    if (decoded.Version != kStoreVersion ||
+        (decoded.DayKey != date.DayKey && decoded.DayKey != date.NextDayKey)) {
+      __builtin_trap();
+    }
     if (decoded.RecordCount != store.RunCount) __builtin_trap();
     if (static_cast<int64_t>(after.size()) < CallerRecordOffset(decoded.RecordCount)) {
+      __builtin_trap();
+    }
+    const std::string bulletin = tools::ReadFileBytes(board.DisplayDir(0) + "/TODAY.BBS");
+    for (size_t i = 0; i < bulletin.size(); ++i) {
+      const auto b = static_cast<unsigned char>(bulletin[i]);
+      const bool lineEnd = (b == '\r' && i + 1 < bulletin.size() && bulletin[i + 1] == '\n') ||
+                           (b == '\n' && i > 0 && bulletin[i - 1] == '\r');
+      if ((b < 32 || b == 127) && !lineEnd) __builtin_trap();
+    }
+    // The footer after the rule holds only the program's own texts and
+    // figures: a minus sign there is a negative figure.
+    const size_t rule = bulletin.rfind("@30@  \xc4\xc4\xc4");
+    if (rule != std::string::npos && bulletin.find('-', rule) != std::string::npos) {
       __builtin_trap();
     }
   }
