@@ -82,12 +82,19 @@ void RunSteps(std::string_view commandLine) {
   ExclusionList exclusions = LoadExclusionList(names);
   ServeTimerEvents();
 
+  // The caller is read from the board's files before the store's update
+  // handle is taken: while it is held every other node waits, so nothing
+  // that can wait for another process (the user file held by the board, a
+  // slow share) may run under it; only the append does.
+  const LocalDateTime captureTime = LocalNow();
+  const DropFileCall call = ReadCaller(config, names, captureTime);
+  const FailedAttempt dropFileAttempt = LastFailedAttempt();
+  ServeTimerEvents();
   CallerStore store;
   OpenStoreForUpdate(date, config, names, &store);
   ServeTimerEvents();
-  const LocalDateTime captureTime = LocalNow();
-  const DropFileCall call = CaptureCaller(config, names, captureTime, &store);
-  NoteCapture(call, captureTime, &outcome);
+  if (call.Result == CallerResult::Recorded) AppendCaller(call.Record, &store);
+  NoteCapture(call, captureTime, dropFileAttempt, &outcome);
   // A caller who was not recorded keeps DOOR.SYS under -k, as a run that
   // ends in a report does: the board writes it anew for the next call, and
   // until then the sysop can see what the call was.
@@ -142,15 +149,16 @@ void ShowHostHelp() {
 
 }  // namespace
 
-void NoteCapture(const DropFileCall& call, const LocalDateTime& when, RunOutcome* outcome) {
+void NoteCapture(const DropFileCall& call, const LocalDateTime& when,
+                 const FailedAttempt& dropFileAttempt, RunOutcome* outcome) {
   outcome->Caller = call.Result;
   outcome->CallerName = call.Record.UserName;
   outcome->LogoffLine = call.LogoffLine;
   outcome->HostHour = when.Hour;
   outcome->HostMinute = when.Minute;
   if (call.Result == CallerResult::NoDropFile) {
-    outcome->DropFilePath = LastFailedAttempt().HostPath;
-    outcome->DropFileReason = LastFailedAttempt().Reason;
+    outcome->DropFilePath = dropFileAttempt.HostPath;
+    outcome->DropFileReason = dropFileAttempt.Reason;
   }
 }
 

@@ -190,13 +190,18 @@ DropFileCall ReadDropFileCall(const FileNames& names, const LocalDateTime& now) 
   return call;
 }
 
-DropFileCall CaptureCaller(const BbsConfig& config, const FileNames& names,
-                           const LocalDateTime& now, CallerStore* store) {
+DropFileCall ReadCaller(const BbsConfig& config, const FileNames& names, const LocalDateTime& now) {
   DropFileCall call = ReadDropFileCall(names, now);
   if (call.Result != CallerResult::Recorded) return call;
   call.Record.UserTag = ReadUserTag(call.UserRecord, config, names);
   if (CarrierWasDropped(config, names)) call.Record.CarrierFlag = kCarrierDropped;
-  AppendCaller(call.Record, store);
+  return call;
+}
+
+DropFileCall CaptureCaller(const BbsConfig& config, const FileNames& names,
+                           const LocalDateTime& now, CallerStore* store) {
+  DropFileCall call = ReadCaller(config, names, now);
+  if (call.Result == CallerResult::Recorded) AppendCaller(call.Record, store);
   return call;
 }
 

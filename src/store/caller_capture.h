@@ -27,8 +27,13 @@ struct DropFileCall {
 // `now`, touching no other file; `Recorded` means there is a caller to record.
 DropFileCall ReadDropFileCall(const FileNames& names, const LocalDateTime& now);
 
-// Reads DOOR.SYS and appends its caller, or adds nothing (no DOOR.SYS, an
-// empty name line, a stale call). `now` is the time of day of the run.
+// Reads DOOR.SYS, and for a caller to record the user text from the user
+// file and the dropped-carrier mark from the activity log: the whole record,
+// read without the caller store. `now` is the time of day of the run.
+DropFileCall ReadCaller(const BbsConfig& config, const FileNames& names, const LocalDateTime& now);
+
+// ReadCaller, then the caller appended, or nothing added (no DOOR.SYS, an
+// empty name line, a stale call).
 DropFileCall CaptureCaller(const BbsConfig& config, const FileNames& names,
                            const LocalDateTime& now, CallerStore* store);
 

@@ -59,13 +59,13 @@ struct Case {
 TEST(NonRegularFilesTest, EachIsRefusedAtOnceUnderItsHandler) {
   const Case cases[] = {
       {"drop file FIFO", [](auto& b) { return b.NodeDir(1) + "/DOOR.SYS"; }, Kind::Fifo,
-       ErrorLine(10070, 75, "DOOR.SYS"), 0},
+       ErrorLine(10070, 75, "DOOR.SYS"), -1},
       {"drop file device", [](auto& b) { return b.NodeDir(1) + "/DOOR.SYS"; }, Kind::Device,
-       ErrorLine(10070, 75, "DOOR.SYS"), 0},
+       ErrorLine(10070, 75, "DOOR.SYS"), -1},
       {"activity log FIFO", [](auto& b) { return b.Home + "/ACTIVITY.001"; }, Kind::Fifo,
-       ErrorLine(10082, 75, "ACTIVITY.001"), 0},
+       ErrorLine(10082, 75, "ACTIVITY.001"), -1},
       {"activity log socket", [](auto& b) { return b.Home + "/ACTIVITY.001"; }, Kind::Socket,
-       ErrorLine(10082, 75, "ACTIVITY.001"), 0},
+       ErrorLine(10082, 75, "ACTIVITY.001"), -1},
       {"store FIFO", [](auto& b) { return b.StorePath(); }, Kind::Fifo,
        ErrorLine(10000, 75, "VISITLOG.DAT"), -1},
       {"store device", [](auto& b) { return b.StorePath(); }, Kind::Device,
@@ -73,7 +73,7 @@ TEST(NonRegularFilesTest, EachIsRefusedAtOnceUnderItsHandler) {
       {"display file FIFO", [](auto& b) { return b.DisplayDir(0) + "/TODAY.BBS"; }, Kind::Fifo,
        ErrorLine(10130, 75, "TODAY.BBS"), 1},
       {"user file FIFO", [](auto& b) { return b.DataDir + "/ALLUSERS.DAT"; }, Kind::Fifo,
-       ErrorLine(60000, 75, "ALLUSERS.DAT"), 0},
+       ErrorLine(60000, 75, "ALLUSERS.DAT"), -1},
       {"board configuration FIFO", [](auto& b) { return b.Home + "/MAKEWILD.DAT"; }, Kind::Fifo,
        "ERROR - cannot access MAKEWILD.DAT from within current directory", -1},
       // The exclusion list is optional: one that cannot be read is no list.

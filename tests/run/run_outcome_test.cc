@@ -90,9 +90,11 @@ TEST_F(RunOutcomeTest, EachIncompleteRunSaysWhyInOneLine) {
       {"report", kInTime, 0,
        "visitlog: >> Line 10130 , error 76 on accessing TODAY.BBS << (host path " + home +
            "/DISPLAY/C0: no such directory)"},
+      // The caller is read before the store is opened: the user file is the
+      // first file of the data directory the run reaches.
       {"unmapped drive", kInTime, 'C',
-       "visitlog: >> Line 10050 , error 76 on accessing VISITLOG.DAT << (host path "
-       "C:\\WC\\DATA\\VISITLOG.DAT: drive C: is not mapped; set VISITLOG_DRIVE_C to the host "
+       "visitlog: >> Line 60000 , error 76 on accessing ALLUSERS.DAT << (host path "
+       "C:\\WC\\DATA\\ALLUSERS.DAT: drive C: is not mapped; set VISITLOG_DRIVE_C to the host "
        "directory for it)"},
   };
   for (const Case& c : cases) {
