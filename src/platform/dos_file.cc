@@ -22,7 +22,7 @@ std::vector<DosFile*>& OpenFiles() {
 
 FailedAttempt lastFailed;
 
-int NoteFailed(std::string hostPath, std::string reason, int failure) {
+int NoteFailed(const std::string& hostPath, std::string reason, int failure) {
   lastFailed.HostPath = HostPathForPeople(hostPath);
   lastFailed.Reason = std::move(reason);
   lastFailed.Failure = failure;

@@ -54,7 +54,7 @@ std::vector<std::string> SysopMessages(const RunOutcome& o) {
   if (!o.Report.empty()) lines.push_back(WithPlace(o.Report, o.ReportPath, o.ReportReason));
   std::string caller = CallerNotRecorded(o);
   if (!caller.empty()) lines.push_back(caller);
-  for (std::string& line : lines) line = "visitlog: " + line;
+  for (std::string& line : lines) line.insert(0, "visitlog: ");
   return lines;
 }
 
