@@ -88,13 +88,12 @@ void RunSteps(std::string_view commandLine) {
   // slow share) may run under it; only the append does.
   const LocalDateTime captureTime = LocalNow();
   const DropFileCall call = ReadCaller(config, names, captureTime);
-  const FailedAttempt dropFileAttempt = LastFailedAttempt();
   ServeTimerEvents();
   CallerStore store;
   OpenStoreForUpdate(date, config, names, &store);
   ServeTimerEvents();
   if (call.Result == CallerResult::Recorded) AppendCaller(call.Record, &store);
-  NoteCapture(call, captureTime, dropFileAttempt, &outcome);
+  NoteCapture(call, captureTime, &outcome);
   // A caller who was not recorded keeps DOOR.SYS under -k, as a run that
   // ends in a report does: the board writes it anew for the next call, and
   // until then the sysop can see what the call was.
@@ -149,16 +148,15 @@ void ShowHostHelp() {
 
 }  // namespace
 
-void NoteCapture(const DropFileCall& call, const LocalDateTime& when,
-                 const FailedAttempt& dropFileAttempt, RunOutcome* outcome) {
+void NoteCapture(const DropFileCall& call, const LocalDateTime& when, RunOutcome* outcome) {
   outcome->Caller = call.Result;
   outcome->CallerName = call.Record.UserName;
   outcome->LogoffLine = call.LogoffLine;
   outcome->HostHour = when.Hour;
   outcome->HostMinute = when.Minute;
   if (call.Result == CallerResult::NoDropFile) {
-    outcome->DropFilePath = dropFileAttempt.HostPath;
-    outcome->DropFileReason = dropFileAttempt.Reason;
+    outcome->DropFilePath = call.MissingDropFile.HostPath;
+    outcome->DropFileReason = call.MissingDropFile.Reason;
   }
 }
 

@@ -12,7 +12,6 @@
 #include <string_view>
 
 #include "platform/clock.h"
-#include "platform/dos_file.h"
 #include "run/run_outcome.h"
 #include "store/caller_capture.h"
 
@@ -24,10 +23,8 @@ namespace visitlog {
 // and never pauses; every other line is the board's.
 int RunProgram(std::string_view commandLine);
 
-// Takes down in the run's outcome what the capture made of DOOR.SYS at `when`
-// (`dropFileAttempt`: the failed open when there was none).
-void NoteCapture(const DropFileCall& call, const LocalDateTime& when,
-                 const FailedAttempt& dropFileAttempt, RunOutcome* outcome);
+// Takes down in the run's outcome what the capture made of DOOR.SYS at `when`.
+void NoteCapture(const DropFileCall& call, const LocalDateTime& when, RunOutcome* outcome);
 
 // What --help adds below the board's help lines: the host's requests and settings.
 inline constexpr std::string_view kHostHelpLines[] = {

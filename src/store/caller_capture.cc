@@ -156,6 +156,7 @@ DropFileCall ReadDropFileCall(const FileNames& names, const LocalDateTime& now) 
       })) {
     CloseDosFile(&drop);  // no DOOR.SYS: no caller
     call.Result = CallerResult::NoDropFile;
+    call.MissingDropFile = LastFailedAttempt();
     return call;
   }
 
