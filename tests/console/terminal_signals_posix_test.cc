@@ -69,17 +69,7 @@ class TerminalSignalsTest : public ::testing::Test {
            "; echo $? > status.txt; stty -a > after.txt; echo ended > ended.txt; exec sleep 600";
   }
 
-  // The pane's terminal settings read from outside.
-  static std::string SettingsOf(const TmuxPane& pane) {
-    std::string tty = pane.Display("#{pane_tty}");
-    FILE* pipe = popen(("stty -a -F " + ShellQuote(tty) + " 2>&1").c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-    return out;
-  }
+  static std::string SettingsOf(const TmuxPane& pane) { return pane.TerminalSettings(); }
 
   static bool TerminalTaken(const TmuxPane& pane) {
     std::string settings = SettingsOf(pane);

@@ -28,6 +28,9 @@ class TmuxPane {
   std::string Display(const std::string& format) const;
   // Polls the plain screen until it holds `text`; false after `seconds`.
   bool WaitForText(const std::string& text, double seconds) const;
+  // `stty -a` of the pane's terminal, read from outside while a program runs
+  // in it.
+  std::string TerminalSettings() const;
 
  private:
   std::string Run(const std::vector<std::string>& arguments) const;

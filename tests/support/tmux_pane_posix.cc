@@ -1,5 +1,3 @@
-#include "support/tmux_pane.h"
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +7,8 @@
 #include <fstream>
 #include <stdexcept>
 #include <thread>
+
+#include "support/tmux_pane.h"
 
 namespace visitlog::test_support {
 
@@ -53,18 +53,30 @@ TmuxPane::~TmuxPane() {
   if (!socketPath_.empty()) unlink(socketPath_.c_str());
 }
 
-std::string TmuxPane::Run(const std::vector<std::string>& arguments) const {
-  std::string line = "tmux -L " + ShellQuote(socket_);
-  for (const std::string& argument : arguments) line += " " + ShellQuote(argument);
-  line += " 2>/dev/null";
+namespace {
+
+// What a shell command line prints.
+std::string CommandOutput(const std::string& line) {
   FILE* pipe = popen(line.c_str(), "r");
-  if (pipe == nullptr) throw std::runtime_error("tmux did not start");
+  if (pipe == nullptr) throw std::runtime_error("the shell did not start: " + line);
   std::string out;
   char buffer[4096];
   size_t n;
   while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
   pclose(pipe);
   return out;
+}
+
+}  // namespace
+
+std::string TmuxPane::Run(const std::vector<std::string>& arguments) const {
+  std::string line = "tmux -L " + ShellQuote(socket_);
+  for (const std::string& argument : arguments) line += " " + ShellQuote(argument);
+  return CommandOutput(line + " 2>/dev/null");
+}
+
+std::string TmuxPane::TerminalSettings() const {
+  return CommandOutput("stty -a -F " + ShellQuote(Display("#{pane_tty}")) + " 2>&1");
 }
 
 std::string TmuxPane::Capture(bool escapes) const {
