@@ -21,8 +21,7 @@ constexpr int kSequenceGapMilliseconds = 30;
 constexpr size_t kMostWaitingBytes = 4096;
 // Every signal that ends the program and can be caught: the terminal is put
 // back first. The faults (a crash) come back once the handler has returned
-// and end the program as they would have, under the action found at start
-// (a sanitizer's report, a core dump).
+// and end the program as they would have (a core dump).
 constexpr int kEndingSignals[] = {
     SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
     SIGXCPU, SIGPWR,  SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGTRAP,   SIGSYS,
@@ -65,13 +64,11 @@ bool IsFaultSignal(int signalNumber) {
 extern "C" void OnEndingSignal(int signalNumber, siginfo_t* info, void*) {
   RestoreSettings();
   ConsoleRestoreAfterSignal();
-  for (size_t i = 0; i < kEndingCount; ++i) {
-    if (kEndingSignals[i] == signalNumber) sigaction(signalNumber, &savedEnding[i], nullptr);
-  }
+  // Handlers are only installed over the default action.
+  signal(signalNumber, SIG_DFL);
   // A fault of this program repeats once the handler returns, now under the
-  // action found at start; a fault signal sent by another process is raised.
+  // default action; a fault signal sent by another process is raised.
   if (IsFaultSignal(signalNumber) && info != nullptr && info->si_code > 0) return;
-  if (IsFaultSignal(signalNumber)) signal(signalNumber, SIG_DFL);
   raise(signalNumber);  // delivered when the handler returns
 }
 
@@ -104,10 +101,13 @@ extern "C" void OnContinueSignal(int) {
   suspended = 0;
 }
 
-// A signal the program was started ignoring (nohup) stays ignored.
+// Only a signal at its default action is taken over: one the program was
+// started ignoring (nohup) stays ignored, and one that already has a handler
+// (a sanitizer's, a profiler's) keeps it.
 void Install(int signalNumber, struct sigaction& action, struct sigaction* saved) {
-  sigaction(signalNumber, &action, saved);
-  if (saved->sa_handler == SIG_IGN) sigaction(signalNumber, saved, nullptr);
+  sigaction(signalNumber, nullptr, saved);
+  const bool atDefault = (saved->sa_flags & SA_SIGINFO) == 0 && saved->sa_handler == SIG_DFL;
+  if (atDefault) sigaction(signalNumber, &action, nullptr);
 }
 
 void InstallHandlers() {
@@ -131,7 +131,7 @@ void InstallHandlers() {
   resume.sa_handler = OnContinueSignal;
   sigemptyset(&resume.sa_mask);
   resume.sa_flags = SA_RESTART;
-  sigaction(SIGCONT, &resume, &savedContinue);
+  Install(SIGCONT, resume, &savedContinue);
   handlersInstalled = true;
 }
 

@@ -1,5 +1,5 @@
 // The terminal after signals, in a real terminal (tmux): a run ended by
-// SIGQUIT, SIGTERM, SIGHUP or SIGINT, a run stopped by Ctrl-Z and taken to
+// SIGQUIT, SIGTERM, SIGHUP, SIGINT or another ending signal, a run stopped by Ctrl-Z and taken to
 // the front again with fg, and a run that meets a file-size limit all leave
 // the terminal's settings exactly as they were before, the cursor shown and
 // autowrap on. The runs are caught in the error-line report's pause (the
@@ -106,8 +106,8 @@ TEST_F(TerminalSignalsTest, EndingSignalsLeaveTheTerminalAsItWas) {
   const struct {
     int Number;
     const char* Name;
-  } signals[] = {
-      {SIGQUIT, "SIGQUIT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGINT, "SIGINT"}};
+  } signals[] = {{SIGQUIT, "SIGQUIT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"},
+                 {SIGINT, "SIGINT"},   {SIGUSR1, "SIGUSR1"}, {SIGALRM, "SIGALRM"}};
   for (const auto& sig : signals) {
     SCOPED_TRACE(sig.Name);
     for (const char* name : {"pid.txt", "ended.txt", "before.txt", "after.txt", "status.txt"}) {
