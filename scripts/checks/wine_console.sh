@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/need-packages.sh
-need_packages cmake ninja-build g++ libgtest-dev googletest tmux g++-mingw-w64-x86-64-posix wine wine64
+need_packages cmake ninja-build g++ libgtest-dev googletest tmux faketime g++-mingw-w64-x86-64-posix wine wine64
 
 jobs=$(nproc)
 cmake --preset default >/dev/null
@@ -21,10 +21,10 @@ cmake --build --preset win64 -j "$jobs" --target visitlog
 export WINEPREFIX="$PWD/build-win64/wine-console-prefix" WINEDEBUG=-all
 mkdir -p "$WINEPREFIX"
 wineserver -p 30
-timeout 300 wine wineboot --init >/dev/null 2>&1 || true
+timeout 300 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
 
 status=0
-VISITLOG_WINDOWS_BINARY="$PWD/build-win64/visitlog.exe" timeout 900 \
+VISITLOG_WINDOWS_COMMAND="/usr/lib/wine/wine64 $PWD/build-win64/visitlog.exe" timeout 900 \
   build/tests/visitlog_tests --gtest_filter='WineTerminalTest.*' --gtest_brief=1 || status=$?
 wineserver -k || true
 exit "$status"

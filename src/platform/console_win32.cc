@@ -129,7 +129,9 @@ void RenderScreen(const ConsoleModel& m) {
     for (int row = top; row <= bottom; ++row) {
       for (int column = left; column <= right; ++column) {
         const ScreenCell& cell = m.Cells[row][column];
-        CHAR_INFO& out = cells[static_cast<size_t>((row - top) * width + (column - left))];
+        size_t at = static_cast<size_t>(row - top) * static_cast<size_t>(width) +
+                    static_cast<size_t>(column - left);
+        CHAR_INFO& out = cells[at];
         out.Char.UnicodeChar = static_cast<wchar_t>(Cp437Utf16(cell.Character));
         out.Attributes = AttributeOf(cell.Foreground, cell.Background);
         r.Sent[row][column] = cell;
@@ -242,6 +244,9 @@ void Restore(const ConsoleModel& m) {
   r.Device->RestoreSaved();
   r.PenKnown = true;
   r.Pen = r.DefaultAttribute;
+  // Lines written afterwards start afresh where the sysop's console stands.
+  r.SentLine.clear();
+  r.ConsoleColumn = 1;
   consoleTouched = false;
 }
 

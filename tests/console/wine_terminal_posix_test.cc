@@ -11,14 +11,17 @@
 // handler ends the program with status 0, where Windows gives
 // STATUS_CONTROL_C_EXIT.
 //
-// The Windows program is found through VISITLOG_WINDOWS_BINARY, with Wine's
-// prefix in WINEPREFIX; scripts/checks/wine_console.sh builds it and sets
-// both. Without it the tests say so and do not run.
+// The Windows program is run by VISITLOG_WINDOWS_COMMAND, a Wine loader and
+// the program ("/usr/lib/wine/wine64 build-win64/visitlog.exe"), with Wine's
+// prefix in WINEPREFIX; scripts/checks/wine_console.sh builds the program and
+// sets both. Without it the tests say so and do not run.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,23 +41,42 @@ using Clock = std::chrono::steady_clock;
 
 const std::string kBanner =
     "VISITLOG version 3.36, the day's callers of a multi-node Wildcat! board";
+// On the call's own clock (the sample caller logs off at 14:31), so the
+// caller is recorded and nothing is added below the program's lines.
+const std::string kCallsClock = "@2026-12-22 14:32:00";
 // Wine starts slowly the first time in a prefix.
 constexpr double kWineStartSeconds = 90;
 
-std::string WindowsBinary() {
-  const char* path = std::getenv("VISITLOG_WINDOWS_BINARY");
-  return path != nullptr ? path : "";
+// The words of VISITLOG_WINDOWS_COMMAND: the Wine loader, then the program.
+std::vector<std::string> WindowsCommand() {
+  std::vector<std::string> words;
+  const char* text = std::getenv("VISITLOG_WINDOWS_COMMAND");
+  std::istringstream in(text != nullptr ? text : "");
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// The clock of the call under Wine: the library is the loader's own ($LIB),
+// and only the wall clock is faked, since Wine's waits go by the
+// wineserver's monotonic clock.
+std::map<std::string, std::string> WineCallsClock() {
+  return {{"LD_PRELOAD", "/usr/$LIB/faketime/libfaketime.so.1"},
+          {"FAKETIME", kCallsClock},
+          {"FAKETIME_DONT_FAKE_MONOTONIC", "1"}};
 }
 
 class WineTerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (WindowsBinary().empty()) {
-      GTEST_SKIP() << "VISITLOG_WINDOWS_BINARY is not set: scripts/checks/wine_console.sh runs "
+    if (WindowsCommand().size() < 2) {
+      GTEST_SKIP() << "VISITLOG_WINDOWS_COMMAND is not set: scripts/checks/wine_console.sh runs "
                       "these with the Windows build";
     }
-    ASSERT_TRUE(tools::FileExists(WindowsBinary())) << WindowsBinary();
+    for (const std::string& word : WindowsCommand()) {
+      ASSERT_TRUE(tools::FileExists(word)) << word;
+    }
     ASSERT_TRUE(test_support::TmuxAvailable());
+    ASSERT_FALSE(test_support::FaketimeLibrary().empty()) << "faketime is not installed";
   }
 
   // The pane's shell command: the Windows program under Wine in `dir`, then
@@ -64,9 +86,10 @@ class WineTerminalTest : public ::testing::Test {
     // Ctrl-C reaches the shell too while Wine has the terminal in its
     // cooked mode: the shell carries on (a trap, not an ignored signal,
     // which the program would inherit).
-    std::string line = "trap : INT; cd " + ShellQuote(dir) +
-                       " && env -u NO_COLOR WCNODEID=1 WINEDEBUG=-all wine " +
-                       ShellQuote(WindowsBinary());
+    std::string line =
+        "trap : INT; cd " + ShellQuote(dir) + " && env -u NO_COLOR WCNODEID=1 WINEDEBUG=-all";
+    for (const auto& [name, value] : WineCallsClock()) line += " " + name + "=" + ShellQuote(value);
+    for (const std::string& word : WindowsCommand()) line += " " + ShellQuote(word);
     for (const std::string& argument : arguments) line += " " + ShellQuote(argument);
     line += "; echo $? > " + ShellQuote(dir + "/status.txt") + "; stty -a > " +
             ShellQuote(dir + "/stty.txt") + "; echo ended > " + ShellQuote(dir + "/ended.txt") +
@@ -213,17 +236,22 @@ TEST_F(WineTerminalTest, OutputThatIsNotAConsoleIsTheLinuxBuildsBytes) {
     linux.Arguments = arguments;
     linux.Directory = board.NodeDir(1);
     linux.Environment = {{"WCNODEID", "1"}};
-    test_support::RunSetup windows = linux;
+    linux.FakeTime = kCallsClock;
+    test_support::RunSetup windows;
     windows.Directory = other.NodeDir(1);
-    windows.Program = "/usr/bin/wine";
-    windows.Arguments.insert(windows.Arguments.begin(), WindowsBinary());
-    windows.Environment["WINEDEBUG"] = "-all";
+    const std::vector<std::string> command = WindowsCommand();
+    windows.Program = command[0];
+    windows.Arguments = {command.begin() + 1, command.end()};
+    windows.Arguments.insert(windows.Arguments.end(), arguments.begin(), arguments.end());
+    windows.Environment = {{"WCNODEID", "1"}, {"WINEDEBUG", "-all"}};
+    for (const auto& [name, value] : WineCallsClock()) windows.Environment[name] = value;
     windows.TimeoutSeconds = kWineStartSeconds;
     test_support::RunResult onLinux = test_support::RunVisitlog(linux);
     test_support::RunResult onWine = test_support::RunVisitlog(windows);
     std::string name = arguments.empty() ? "(none)" : arguments[0];
     EXPECT_FALSE(onLinux.Out.empty()) << name;
     EXPECT_EQ(onWine.Out, onLinux.Out) << name;
+    EXPECT_EQ(onWine.Err, onLinux.Err) << name;
     EXPECT_EQ(onWine.ExitStatus, onLinux.ExitStatus) << name;
   }
 }

@@ -36,7 +36,9 @@ class RecordingConsole final : public Win32ConsoleDevice {
       blank.Attributes = attribute;
       Cells.assign(static_cast<size_t>(width) * static_cast<size_t>(height), blank);
     }
-    CHAR_INFO& At(int x, int y) { return Cells[static_cast<size_t>(y * Width + x)]; }
+    CHAR_INFO& At(int x, int y) {
+      return Cells[static_cast<size_t>(y) * static_cast<size_t>(Width) + static_cast<size_t>(x)];
+    }
   };
 
   RecordingConsole(SHORT width, SHORT height, WORD attribute) {
