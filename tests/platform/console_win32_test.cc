@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "console/progress.h"
+#include "console/screen.h"
 #include "platform/console.h"
 #include "platform/console_device_win32.h"
 #include "platform/key_event_win32.h"
 #include "platform/keyboard.h"
+#include "run/error_handling.h"
 
 namespace visitlog {
 namespace {
@@ -339,6 +342,27 @@ TEST_F(ConsoleWin32Test, TheControlHandlersRestoreGivesTheConsoleBackOnce) {
   EXPECT_EQ(console.LineWrites.back(), L"\r\n");
   ConsoleRestoreAfterSignal();
   EXPECT_EQ(console.Restored, 1);
+}
+
+TEST_F(ConsoleWin32Test, TheHaltMessageStaysOnTheSysopsConsoleAfterTheScreen) {
+  RecordingConsole console(80, 25, kSysopColours);
+  Use(&console);
+  SetQuietMode(false);
+  UsePalette(ColourPalette());
+  ConsoleWrite("banner");
+  ConsoleLineEnd();
+  DrawOpeningScreen(22, "Callers", 1);
+  ConsoleFlush();
+  KeyboardFeedForTest("\x1b");
+  EXPECT_THROW(AbortCheck(), RunEnded);
+  ConsoleFinish();
+  KeyboardRestore();
+  EXPECT_FALSE(console.ScreenActive);
+  EXPECT_EQ(console.LineRow(0), L"banner");
+  EXPECT_EQ(console.LineRow(1), L"Execution halted...");
+  EXPECT_EQ(console.Line.At(0, 1).Attributes, kSysopColours);
+  EXPECT_EQ(console.Line.Cursor.Y, 2);
+  EXPECT_TRUE(console.Line.CursorVisible);
 }
 
 TEST(KeyEventTest, KeyPressesAsTheBytesTheKeyDecodingTakes) {
