@@ -14,6 +14,7 @@
 #include "console/screen.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/dos_file.h"
 #include "platform/keyboard.h"
 #include "platform/timer.h"
@@ -150,8 +151,11 @@ void ShowHostHelp() {
 
 void NoteCapture(const DropFileCall& call, const LocalDateTime& when, RunOutcome* outcome) {
   outcome->Caller = call.Result;
-  outcome->CallerName = call.Record.UserName;
-  outcome->LogoffLine = call.LogoffLine;
+  // Texts from DOOR.SYS go to standard error and the run log as their code
+  // page 437 glyphs, as the console shows them: a control byte in a caller's
+  // name never reaches the sysop's terminal as a code.
+  outcome->CallerName = Cp437ToUtf8(call.Record.UserName);
+  outcome->LogoffLine = Cp437ToUtf8(call.LogoffLine);
   outcome->HostHour = when.Hour;
   outcome->HostMinute = when.Minute;
   if (call.Result == CallerResult::NoDropFile) {

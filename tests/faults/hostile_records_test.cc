@@ -92,6 +92,24 @@ TEST(HostileRecordsTest, ControlBytesNeverReachTheBulletin) {
   }
 }
 
+// A caller who is not recorded is named on standard error (and in the run
+// log): as the glyphs the console shows, never as the control bytes.
+TEST(HostileRecordsTest, ControlBytesNeverReachTheSysopsTerminal) {
+  FaultBoard fb;
+  tools::SampleCaller caller;
+  caller.Name = "\x1b[2J\x1b]0;PWN\x07";
+  caller.Logoff = "10:00\x1b[5m";  // hours before the run: a stale call
+  tools::WriteDoorSys(fb.Board, 1, caller);
+  RunResult run = fb.Run();
+  ASSERT_NE(run.Err.find("not recorded"), std::string::npos) << run.Err;
+  for (char c : run.Err) {
+    const auto b = static_cast<unsigned char>(c);
+    EXPECT_TRUE(b == '\n' || (b >= 32 && b != 127)) << "byte " << int{b} << " in " << run.Err;
+  }
+  // ESC shows as the arrow of code page 437 byte 27, BEL as its dot.
+  EXPECT_NE(run.Err.find("\u2190[2j\u2190]0;pwn\u2022"), std::string::npos) << run.Err;
+}
+
 // The footer's own rule of one line: left text, blanks, right text in 79.
 std::string Joined(const std::string& left, const std::string& right) {
   return left + std::string(79 - left.size() - right.size(), ' ') + right;
