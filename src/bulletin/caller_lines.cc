@@ -1,12 +1,14 @@
 #include "bulletin/caller_lines.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "console/progress.h"
 #include "platform/cp437.h"
-#include "platform/timer.h"
 #include "run/file_names.h"
 #include "run/text_rules.h"
 
@@ -49,135 +51,42 @@ constexpr ShownBytes kShownBytes;
 constexpr std::string_view kNoInformationNotice = "NO INFORMATION AVAILABLE";
 
 // True when `value` and the upper-cased `field`, both cut or blank-padded to
-// `width` characters, are equal (no text is built).
+// `width` characters, are equal (no text is built). Most names differ in
+// their first characters, so the loop mostly ends there.
 bool EqualsUpperPadded(std::string_view value, std::string_view field, size_t width) {
+  auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
+  if (value.size() >= width && field.size() >= width) {  // the store's texts and the padded keys
+    for (size_t i = 0; i < width; ++i) {
+      if (value[i] != upper(field[i])) return false;
+    }
+    return true;
+  }
   for (size_t i = 0; i < width; ++i) {
     char a = i < value.size() ? value[i] : ' ';
-    char b = i < field.size() ? UpperChar(field[i]) : ' ';
+    char b = i < field.size() ? upper(field[i]) : ' ';
     if (a != b) return false;
   }
   return true;
 }
 
-// A caller line is built in a fixed buffer, once per listed record: every
-// piece has a bounded width, so the line never outgrows it.
-struct LineBuffer {
-  char Bytes[192];
-  size_t Size = 0;
-
-  void Put(char c) { Bytes[Size++] = c; }
-  void Put(std::string_view text) {
-    std::memcpy(Bytes + Size, text.data(), text.size());
-    Size += text.size();
-  }
-  void PutBlanks(size_t count) {
-    std::memset(Bytes + Size, ' ', count);
-    Size += count;
-  }
-  std::string_view View() const { return {Bytes, Size}; }
+// The exclusion list's entries as the listing applies them, parsed once
+// instead of once for every record: the entry's type, its value (blanks
+// before it left out) and, for "N:", the node number it names.
+enum class RuleKind { Tag, Name, Node };
+struct ExclusionRule {
+  RuleKind Kind = RuleKind::Name;
+  std::string_view Value;
+  int16_t Node = 0;
+};
+struct ExclusionRules {
+  std::array<ExclusionRule, kMaxExclusionEntries> Rules;
+  int Count = 0;
 };
 
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// The magnitude's digits, right-aligned in the `width` bytes at `start`,
-// two at a time; only the last `width` digits when there are more.
-void WriteNumberText(char* start, int value, int width) {
-  char* p = start + width;
-  unsigned magnitude = static_cast<unsigned>(value < 0 ? -value : value);
-  while (p - start >= 2 && magnitude >= 10) {
-    const size_t pair = magnitude % 100;
-    magnitude /= 100;
-    p -= 2;
-    p[0] = kDigitPairs[2 * pair];
-    p[1] = kDigitPairs[2 * pair + 1];
-  }
-  // The last digit: what is left of the magnitude, or the 0 of a zero value.
-  if (p > start && (magnitude != 0 || p == start + width)) {
-    *--p = static_cast<char>('0' + magnitude % 10);
-  }
-  while (p > start) *--p = ' ';
-}
-
-void PutNumberText(LineBuffer* out, int value, int width) {
-  WriteNumberText(out->Bytes + out->Size, value, width);
-  out->Size += static_cast<size_t>(width);
-}
-
-// The minute text of an hhmm time: its last two digits, "05" for 5.
-void PutMinuteText(LineBuffer* out, int16_t time) {
-  size_t start = out->Size;
-  PutNumberText(out, time, 2);
-  if (out->Bytes[start] == ' ') out->Bytes[start] = '0';
-}
-
-// The first `width` characters of a caller's text, blank-padded, each byte
-// as it is shown (kShownBytes).
-void PutCallerText(LineBuffer* out, std::string_view text, size_t width) {
-  const size_t shown = text.size() < width ? text.size() : width;
-  char* const start = out->Bytes + out->Size;
-  std::memcpy(start, text.data(), shown);
-  std::memset(start + shown, ' ', width - shown);
-  for (size_t i = 0; i < shown; ++i) start[i] = kShownBytes.Of[static_cast<uint8_t>(start[i])];
-  out->Size += width;
-}
-
-void PutCallerLine(LineBuffer* out, const CallerRecord& record, int16_t duration,
-                   bool postDroppedCarrier, std::string_view droppedColumn) {
-  out->Put("  @07@");
-  PutNumberText(out, record.LogonTime / 100, 2);
-  out->Put(':');
-  PutMinuteText(out, record.LogonTime);
-  out->Put(' ');
-  PutNumberText(out, record.LogoffTime / 100, 2);
-  out->Put(':');
-  PutMinuteText(out, record.LogoffTime);
-  out->Put(" @03@");
-  PutNumberText(out, duration, 3);
-  out->Put("  @0E@");
-  PutCallerText(out, record.UserName, kNameColumnWidth);
-  out->Put(' ');
-  if (record.CarrierFlag == kCarrierDropped && postDroppedCarrier) {
-    out->Put("@0C@");
-    out->Put(droppedColumn);
-  } else {
-    out->Put("@0A@");
-    PutCallerText(out, record.From, kFromColumnWidth);
-  }
-  out->Put(' ');
-  out->Put(SpeedColour(record.Speed));
-  if (record.Speed == 0) {
-    out->Put("LOCAL");
-  } else {
-    PutNumberText(out, record.Speed, 5);
-  }
-  out->Put(record.EcFlag == 'N' ? "   " : "/EC");
-  if (record.CallCount < 2) {
-    out->Put("@0C@  NEW");
-  } else {
-    out->Put("@0A@");
-    PutNumberText(out, record.CallCount, 5);
-  }
-  out->Put(" @0B@");
-  PutNumberText(out, record.Node, 3);
-}
-
-// The filters of the listing, in their order; true when the record is left out.
-bool IsFilteredOut(const CallerRecord& record, const RunOptions& options, const BbsConfig& config,
-                   std::string_view sysopKey, const ExclusionList& exclusions) {
-  if (options.RestrictToNode && record.Node != config.NodeNumber) return true;
-  if (!options.IncludeSysop && EqualsUpperPadded(sysopKey, record.UserName, kUserNameWidth)) {
-    return true;
-  }
-  if (!options.IncludeLocal && record.Speed == 0) return true;
-  return IsExcluded(record, exclusions);
-}
-
-}  // namespace
-
-bool IsExcluded(const CallerRecord& record, const ExclusionList& list) {
+// Entries of another type are no rule. The values are views of the list's
+// texts, so the list must outlive the rules.
+ExclusionRules ParseExclusions(const ExclusionList& list) {
+  ExclusionRules rules;
   int count = list.Count < kMaxExclusionEntries ? list.Count : kMaxExclusionEntries;
   for (int i = 0; i < count; ++i) {
     std::string_view entry = list.Entries[static_cast<size_t>(i)];
@@ -186,21 +95,285 @@ bool IsExcluded(const CallerRecord& record, const ExclusionList& list) {
     std::string_view value = entry.substr(2);
     size_t first = value.find_first_not_of(' ');
     value = first == std::string_view::npos ? std::string_view() : value.substr(first);
+    ExclusionRule rule;
+    rule.Value = value;
     if (type == "P:") {
-      if (EqualsUpperPadded(value, record.UserTag, kTagCompareWidth)) return true;
+      rule.Kind = RuleKind::Tag;
     } else if (type == "U:") {
-      if (EqualsUpperPadded(value, record.UserName, kUserNameWidth)) return true;
+      rule.Kind = RuleKind::Name;
     } else if (type == "N:") {
-      if (RoundToInt16(NumberFromText(value)) == record.Node) return true;
+      rule.Kind = RuleKind::Node;
+      rule.Node = RoundToInt16(NumberFromText(value));
+    } else {
+      continue;
+    }
+    rules.Rules[static_cast<size_t>(rules.Count++)] = rule;
+  }
+  return rules;
+}
+
+bool IsExcludedBy(const CallerRecordView& record, const ExclusionRules& rules) {
+  for (int i = 0; i < rules.Count; ++i) {
+    const ExclusionRule& rule = rules.Rules[static_cast<size_t>(i)];
+    switch (rule.Kind) {
+      case RuleKind::Tag:
+        if (EqualsUpperPadded(rule.Value, record.UserTag, kTagCompareWidth)) return true;
+        break;
+      case RuleKind::Name:
+        if (EqualsUpperPadded(rule.Value, record.UserName, kUserNameWidth)) return true;
+        break;
+      case RuleKind::Node:
+        if (rule.Node == record.Node) return true;
+        break;
     }
   }
   return false;
 }
 
+// A caller line is built in a fixed buffer, once per listed record, CR LF
+// included, so it is queued for the file in one piece: every piece has a
+// bounded width, so the line never outgrows it. The pieces are written
+// through a local cursor (a char pointer), which the compiler keeps in a
+// register: a size kept in the buffer would have to be stored and loaded
+// again around every byte written, as a char may alias it.
+struct LineBuffer {
+  char Bytes[192];
+  size_t Size = 0;
+
+  std::string_view View() const { return {Bytes, Size}; }
+};
+
+template <size_t N>
+char* PutText(char* p, const char (&text)[N]) {
+  std::memcpy(p, text, N - 1);
+  return p + N - 1;
+}
+
+char* PutText(char* p, std::string_view text) {
+  std::memcpy(p, text.data(), text.size());
+  return p + text.size();
+}
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The digits of `rest`, right-aligned in the `Room` bytes at `start`, two at
+// a time from the right, blanks where no digit is left (all blanks for 0).
+// A template, always inlined: the listing's widths are constants, so a
+// number costs a few multiplications, with no loop and no call.
+template <int Room>
+[[gnu::always_inline]] inline void WriteDigitsOrBlanks(char* start, unsigned rest) {
+  if constexpr (Room == 1) {
+    start[0] = rest != 0 ? static_cast<char>('0' + rest % 10) : ' ';
+  } else if constexpr (Room >= 2) {
+    if (rest == 0) {
+      std::memset(start, ' ', Room);
+      return;
+    }
+    if (rest < 10) {
+      start[Room - 2] = ' ';
+      start[Room - 1] = static_cast<char>('0' + rest);
+    } else if (rest < 100) {  // most numbers: no division
+      std::memcpy(start + Room - 2, &kDigitPairs[size_t{2} * rest], 2);
+    } else {
+      std::memcpy(start + Room - 2, &kDigitPairs[size_t{2} * (rest % 100)], 2);
+    }
+    if constexpr (Room > 2) {
+      if (rest < 100) {
+        std::memset(start, ' ', Room - 2);
+      } else {
+        WriteDigitsOrBlanks<Room - 2>(start, rest / 100);
+      }
+    }
+  }
+}
+
+// The magnitude's digits, right-aligned in the `Width` bytes at `start`,
+// blanks before them ("0" for 0); only the last `Width` digits when there
+// are more.
+template <int Width>
+[[gnu::always_inline]] inline void WriteNumberText(char* start, int value) {
+  const unsigned magnitude = static_cast<unsigned>(value < 0 ? -value : value);
+  WriteDigitsOrBlanks<Width>(start, magnitude);
+  if (magnitude == 0) start[Width - 1] = '0';
+}
+
+template <int Width>
+[[gnu::always_inline]] inline char* PutNumberText(char* p, int value) {
+  WriteNumberText<Width>(p, value);
+  return p + Width;
+}
+
+// The minute text of an hhmm time: its last two digits, "05" for 5.
+[[gnu::always_inline]] inline char* PutMinuteText(char* p, int16_t time) {
+  WriteNumberText<2>(p, time);
+  if (p[0] == ' ') p[0] = '0';
+  return p + 2;
+}
+
+// The bytes the quick test below looks at more closely: control bytes,
+// 127, "@" and every byte of 128 and above (rare in names). Every byte that
+// kShownBytes writes as another is among them, as checked here.
+constexpr bool MayBeShownOtherwise(uint8_t b) {
+  return b < 0x20 || b >= 0x7f || b == '@';
+}
+constexpr bool QuickTestSeesEveryShownByte() {
+  for (int b = 0; b < 256; ++b) {
+    if (kShownBytes.Of[b] != static_cast<char>(b) &&
+        !MayBeShownOtherwise(static_cast<uint8_t>(b))) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(QuickTestSeesEveryShownByte());
+
+// Sixteen bytes compared at once (the compiler's vector extension: SSE2 on
+// x86, plain code where there is no vector unit).
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+
+// MayBeShownOtherwise for one of the sixteen bytes at `text`.
+[[gnu::always_inline]] inline bool MayBeShownOtherwise16(const char* text) {
+  Bytes16 bytes;
+  std::memcpy(&bytes, text, sizeof bytes);
+  const auto flagged = (bytes < 0x20) | (bytes >= 0x7f) | (bytes == '@');
+  uint64_t halves[2];
+  std::memcpy(halves, &flagged, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
+
+// MayBeShownOtherwise for one of the `size` bytes at `text`: sixteen at a
+// time, the last sixteen overlapping those before; byte by byte when there
+// are fewer.
+[[gnu::always_inline]] inline bool MayBeShownOtherwise(const char* text, size_t size) {
+  if (size < 16) {
+    for (size_t i = 0; i < size; ++i) {
+      if (MayBeShownOtherwise(static_cast<uint8_t>(text[i]))) return true;
+    }
+    return false;
+  }
+  for (size_t at = 0; at + 16 < size; at += 16) {
+    if (MayBeShownOtherwise16(text + at)) return true;
+  }
+  return MayBeShownOtherwise16(text + size - 16);
+}
+
+// The first `width` characters of a caller's text, blank-padded, each byte
+// as it is shown (kShownBytes). Texts from the store have their full width,
+// so that copy is of a constant size, and a name with nothing to change
+// (nearly every name) costs one quick test instead of the table per byte.
+[[gnu::always_inline]] inline char* PutCallerText(char* p, std::string_view text, size_t width) {
+  size_t shown = width;
+  bool mayChange = true;
+  if (text.size() >= width) {
+    std::memcpy(p, text.data(), width);
+    mayChange = MayBeShownOtherwise(p, width);
+  } else {
+    shown = text.size();
+    std::memcpy(p, text.data(), shown);
+    std::memset(p + shown, ' ', width - shown);
+  }
+  if (mayChange) {
+    for (size_t i = 0; i < shown; ++i) p[i] = kShownBytes.Of[static_cast<uint8_t>(p[i])];
+  }
+  return p + width;
+}
+
+// The line of one listed record, without CR LF; returns its end.
+char* PutCallerLine(char* p, const CallerRecordView& recordSeen, int16_t duration,
+                    bool postDroppedCarrier, std::string_view droppedColumn) {
+  // A copy of its own: the bytes written through `p` could, as far as the
+  // compiler knows, change a record seen by reference, so every field would
+  // be loaded again after every byte.
+  const CallerRecordView record = recordSeen;
+  p = PutText(p, "  @07@");
+  p = PutNumberText<2>(p, record.LogonTime / 100);
+  *p++ = ':';
+  p = PutMinuteText(p, record.LogonTime);
+  *p++ = ' ';
+  p = PutNumberText<2>(p, record.LogoffTime / 100);
+  *p++ = ':';
+  p = PutMinuteText(p, record.LogoffTime);
+  p = PutText(p, " @03@");
+  p = PutNumberText<3>(p, duration);
+  p = PutText(p, "  @0E@");
+  p = PutCallerText(p, record.UserName, kNameColumnWidth);
+  *p++ = ' ';
+  if (record.CarrierFlag == kCarrierDropped && postDroppedCarrier) {
+    p = PutText(p, "@0C@");
+    p = PutText(p, droppedColumn);
+  } else {
+    p = PutText(p, "@0A@");
+    p = PutCallerText(p, record.From, kFromColumnWidth);
+  }
+  *p++ = ' ';
+  p = PutText(p, SpeedColour(record.Speed));
+  if (record.Speed == 0) {
+    p = PutText(p, "LOCAL");
+  } else {
+    p = PutNumberText<5>(p, record.Speed);
+  }
+  p = record.EcFlag == 'N' ? PutText(p, "   ") : PutText(p, "/EC");
+  if (record.CallCount < 2) {
+    p = PutText(p, "@0C@  NEW");
+  } else {
+    p = PutText(p, "@0A@");
+    p = PutNumberText<5>(p, record.CallCount);
+  }
+  p = PutText(p, " @0B@");
+  return PutNumberText<3>(p, record.Node);
+}
+
+// The same followed by CR LF: the line as the file gets it.
+void PutEndedCallerLine(LineBuffer* out, const CallerRecordView& record, int16_t duration,
+                        bool postDroppedCarrier, std::string_view droppedColumn) {
+  char* p = PutCallerLine(out->Bytes, record, duration, postDroppedCarrier, droppedColumn);
+  p = PutText(p, "\r\n");
+  out->Size = static_cast<size_t>(p - out->Bytes);
+}
+
+// The filters of the listing, in their order; true when the record is left out.
+bool IsFilteredOut(const CallerRecordView& record, const RunOptions& options,
+                   const BbsConfig& config, std::string_view sysopKey,
+                   const ExclusionRules& exclusions) {
+  if (options.RestrictToNode && record.Node != config.NodeNumber) return true;
+  if (!options.IncludeSysop && EqualsUpperPadded(sysopKey, record.UserName, kUserNameWidth)) {
+    return true;
+  }
+  if (!options.IncludeLocal && record.Speed == 0) return true;
+  return IsExcludedBy(record, exclusions);
+}
+
+}  // namespace
+
+bool IsExcluded(const CallerRecord& record, const ExclusionList& list) {
+  return IsExcludedBy(ViewOf(record), ParseExclusions(list));
+}
+
 std::string NumberText(int16_t value, int16_t width) {
   if (width <= 0) return {};
   std::string text(static_cast<size_t>(width), ' ');
-  WriteNumberText(text.data(), value, width);
+  // A 16-bit magnitude has at most five digits; wider texts are blanks before them.
+  char* const end = text.data() + text.size();
+  switch (width) {
+    case 1:
+      WriteNumberText<1>(end - 1, value);
+      break;
+    case 2:
+      WriteNumberText<2>(end - 2, value);
+      break;
+    case 3:
+      WriteNumberText<3>(end - 3, value);
+      break;
+    case 4:
+      WriteNumberText<4>(end - 4, value);
+      break;
+    default:
+      WriteNumberText<5>(end - 5, value);
+      break;
+  }
   return text;
 }
 
@@ -210,16 +383,9 @@ std::string SysopKey(std::string_view sysopName) {
 
 std::string CallerLine(const CallerRecord& record, int16_t duration, bool postDroppedCarrier) {
   LineBuffer line;
-  PutCallerLine(&line, record, duration, postDroppedCarrier, DroppedCarrierColumn());
-  return std::string(line.View());
-}
-
-std::string_view SpeedColour(int16_t speed) {
-  if (speed < 1200) return "@03@";
-  if (speed < 2400) return "@07@";
-  if (speed < 9600) return "@0E@";
-  if (speed < 14400) return "@0B@";
-  return "@0F@";
+  char* end = PutCallerLine(line.Bytes, ViewOf(record), duration, postDroppedCarrier,
+                            DroppedCarrierColumn());
+  return std::string(line.Bytes, end);
 }
 
 bool IsTimeOfDay(int16_t time) {
@@ -253,31 +419,39 @@ ListingTotals ListCallers(int32_t recordCount, const RunOptions& options, const 
   const bool quiet = QuietMode();
   const std::string sysopKey = SysopKey(config.SysopName);
   const std::string droppedColumn = DroppedCarrierColumn();
-  CallerRecord record;  // one record in memory, reused for the whole day
+  const ExclusionRules rules = ParseExclusions(exclusions);
+  // "Last processed" is shown at the looks, so its name is kept from the
+  // record it came from (the record's bytes are gone after the next read).
+  char lastProcessed[kUserNameWidth];
+  std::optional<std::string_view> lastProcessedName;
+  int32_t untilLook = 1;  // the first look comes after the first record
+  int32_t lookedAt = 0;
   for (int32_t k = 1; k <= recordCount; ++k) {
-    ReadNextCaller(store, &record);
-    if (quiet) {
-      PropellerStep();
-    } else {
-      ShowProgress(k, recordCount);
-      ShowReadingValue(record.UserName);
-    }
-    if (!IsFilteredOut(record, options, config, sysopKey, exclusions)) {
-      if (!quiet) ShowLastProcessedValue(record.UserName);
+    const CallerRecordView record = ReadNextCallerView(store);
+    if (!IsFilteredOut(record, options, config, sysopKey, rules)) {
+      if (!quiet) {
+        const size_t size = std::min(record.UserName.size(), sizeof lastProcessed);
+        std::memcpy(lastProcessed, record.UserName.data(), size);
+        lastProcessedName = std::string_view(lastProcessed, size);
+      }
       if (record.Node >= 1 && record.Node <= kHighestNode) {
         totals.NodesSeen[static_cast<size_t>(record.Node)] = true;
       }
       int16_t duration = CallDuration(record.LogonTime, record.LogoffTime);
       if (duration <= kLongestCall) {
         LineBuffer line;
-        PutCallerLine(&line, record, duration, options.PostDroppedCarrier, droppedColumn);
-        WriteDisplayLine(display, line.View());
+        PutEndedCallerLine(&line, record, duration, options.PostDroppedCarrier, droppedColumn);
+        WriteEndedDisplayLine(display, line.View());
         ++totals.Calls;
         totals.Minutes += duration;
       }
     }
-    // The timer event may end the run here; the lines so far stay in the file.
-    ServeTimerEvents();
+    // The timer event may end the run at a look; the lines so far stay in the file.
+    if (--untilLook == 0 || k == recordCount) {
+      ShowListingProgress(k, recordCount, k - lookedAt, record.UserName, lastProcessedName);
+      untilLook = kRecordsPerLook;
+      lookedAt = k;
+    }
   }
   if (quiet) FinishPropeller();
   if (totals.Calls == 0) {

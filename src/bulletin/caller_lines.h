@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "board/bbs_config.h"
 #include "board/exclusion_list.h"
@@ -34,7 +35,14 @@ std::string NumberText(int16_t value, int16_t width);
 std::string SysopKey(std::string_view sysopName);
 // The listed line of one record (without CR LF).
 std::string CallerLine(const CallerRecord& record, int16_t duration, bool postDroppedCarrier);
-std::string_view SpeedColour(int16_t speed);
+// Inline, so the listing copies the four bytes of its code without a call.
+inline std::string_view SpeedColour(int16_t speed) {
+  if (speed < 1200) return "@03@";
+  if (speed < 2400) return "@07@";
+  if (speed < 9600) return "@0E@";
+  if (speed < 14400) return "@0B@";
+  return "@0F@";
+}
 // True for an hhmm time of day: 0 to 2359 with minutes 0 to 59.
 bool IsTimeOfDay(int16_t time);
 // Minutes from log-on to log-off (a log-off hour below the log-on hour is

@@ -24,7 +24,11 @@ constexpr int kInnerWidth = 77;
 
 void WriteDisplayLine(DisplayFile* display, std::string_view text) {
   QueueWrite(display->Handle, text);
-  QueueWrite(display->Handle, "\r\n");
+  WriteEndedDisplayLine(display, "\r\n");
+}
+
+void WriteEndedDisplayLine(DisplayFile* display, std::string_view line) {
+  QueueWrite(display->Handle, line);
   ++display->LineCount;
   if (display->Handle.QueuedSize() > kFlushThreshold) FlushDisplayLines(display);
 }

@@ -29,6 +29,8 @@ inline constexpr std::string_view kColumnHeader =
     "  Logon  -off min. Name                 From                Speed   Call# Node ";
 
 void WriteDisplayLine(DisplayFile* display, std::string_view text);
+// The same for a line that already ends with its CR LF (queued in one piece).
+void WriteEndedDisplayLine(DisplayFile* display, std::string_view line);
 // Writes what WriteDisplayLine gathered; the display-file handler guards it.
 void FlushDisplayLines(DisplayFile* display);
 // Writes the pending lines and closes the file (the display-file handler guards both).

@@ -1,6 +1,8 @@
 #include "console/progress.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "console/screen.h"
@@ -31,11 +33,14 @@ int propellerColumn = 0;
 int barLength = 0;
 double lastLiveFlush = -1;
 
-void FlushNowAndThen() {
-  double now = MonotonicSeconds();
+void FlushNowAndThen(double now) {
   if (lastLiveFlush >= 0 && now - lastLiveFlush < kLiveFlushInterval) return;
   lastLiveFlush = now;
   ConsoleFlush();
+}
+
+void FlushNowAndThen() {
+  FlushNowAndThen(MonotonicSeconds());
 }
 
 void ShowValue(int row, std::string_view userName) {
@@ -43,7 +48,34 @@ void ShowValue(int row, std::string_view userName) {
   const ColourPair& panel = CurrentPalette().Panel;
   ConsoleSetColours(panel.Foreground, panel.Background);
   ConsoleMoveTo(row, ValueColumn());
-  ConsoleWrite(PadOrCut(userName, static_cast<size_t>(ValueWidth())));
+  // Cut or blank-padded in place: a row is at most the screen's width.
+  char cells[kScreenColumns];
+  const size_t width = std::min(static_cast<size_t>(std::max(ValueWidth(), 0)), sizeof cells);
+  const size_t shown = std::min(userName.size(), width);
+  std::memcpy(cells, userName.data(), shown);
+  std::memset(cells + shown, ' ', width - shown);
+  ConsoleWrite(std::string_view(cells, width));
+}
+
+void WritePropeller() {
+  ConsoleMoveTo(propellerRow, propellerColumn);
+  ConsoleWrite(std::string_view(&kPropeller[propellerIndex - 1], 1));
+}
+
+// The bar's length for done / total in the model; true when it changed.
+bool UpdateBar(int32_t done, int32_t total) {
+  if (quiet || total <= 0 || !ConsoleIsTerminal()) return false;
+  double share = static_cast<double>(done) / static_cast<double>(total);
+  int length = static_cast<int>(std::floor(share * kProgressBarLength));
+  if (length < 0) length = 0;
+  if (length > kProgressBarLength) length = kProgressBarLength;
+  if (length == barLength) return false;
+  const ColourPair& panel = CurrentPalette().Panel;
+  ConsoleSetColours(panel.Foreground, panel.Background);
+  ConsoleMoveTo(kProgressBarRow, ProgressBarColumn());
+  ConsoleWrite(std::string(static_cast<size_t>(length), cp437::kFullBlock));
+  barLength = length;
+  return true;
 }
 
 }  // namespace
@@ -66,11 +98,16 @@ void ShowQuietLine() {
 }
 
 void PropellerStep() {
-  if (!quiet) return;
-  ConsoleMoveTo(propellerRow, propellerColumn);
-  ConsoleWrite(std::string_view(&kPropeller[propellerIndex - 1], 1));
+  PropellerSteps(1);
+  if (quiet) FlushNowAndThen();
+}
+
+void PropellerSteps(int32_t steps) {
+  if (!quiet || steps <= 0) return;
+  // Each step shows the character at the index, then moves the index on.
+  propellerIndex = (propellerIndex - 1 + (steps - 1)) % 4 + 1;
+  WritePropeller();
   propellerIndex = propellerIndex % 4 + 1;
-  FlushNowAndThen();
 }
 
 void FinishPropeller() {
@@ -80,18 +117,7 @@ void FinishPropeller() {
 }
 
 void ShowProgress(int32_t done, int32_t total) {
-  if (quiet || total <= 0 || !ConsoleIsTerminal()) return;
-  double share = static_cast<double>(done) / static_cast<double>(total);
-  int length = static_cast<int>(std::floor(share * kProgressBarLength));
-  if (length < 0) length = 0;
-  if (length > kProgressBarLength) length = kProgressBarLength;
-  if (length == barLength) return;
-  const ColourPair& panel = CurrentPalette().Panel;
-  ConsoleSetColours(panel.Foreground, panel.Background);
-  ConsoleMoveTo(kProgressBarRow, ProgressBarColumn());
-  ConsoleWrite(std::string(static_cast<size_t>(length), cp437::kFullBlock));
-  barLength = length;
-  FlushNowAndThen();
+  if (UpdateBar(done, total)) FlushNowAndThen();
 }
 
 void ResetProgressBar() {
@@ -101,11 +127,24 @@ void ResetProgressBar() {
 
 void ShowReadingValue(std::string_view userName) {
   ShowValue(kReadingRow, userName);
-  if (!quiet) FlushNowAndThen();
 }
 
 void ShowLastProcessedValue(std::string_view userName) {
   ShowValue(kLastProcessedRow, userName);
+}
+
+void ShowListingProgress(int32_t done, int32_t total, int32_t steps, std::string_view reading,
+                         std::optional<std::string_view> lastProcessed) {
+  if (quiet) {
+    PropellerSteps(steps);
+  } else {
+    UpdateBar(done, total);
+    ShowValue(kReadingRow, reading);
+    if (lastProcessed) ShowValue(kLastProcessedRow, *lastProcessed);
+  }
+  const double now = MonotonicSeconds();
+  FlushNowAndThen(now);
+  ServeTimerEvents(now);
 }
 
 void AbortCheck() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace visitlog {
@@ -27,6 +28,9 @@ void ResetPropeller();
 void ShowQuietLine();
 // The next propeller character at its place (quiet mode only).
 void PropellerStep();
+// The propeller moved on `steps` characters at once: it shows what that many
+// PropellerStep calls would leave, written once.
+void PropellerSteps(int32_t steps);
 // The "*" at the propeller's place once the last record has been read.
 void FinishPropeller();
 
@@ -35,9 +39,27 @@ void FinishPropeller();
 void ShowProgress(int32_t done, int32_t total);
 // The bar drawn so far counts as empty (the opening screen draws the track).
 void ResetProgressBar();
-// The first 22 characters of the name on the "Reading" or "Last processed" row.
+// The first 22 characters of the name on the "Reading" or "Last processed"
+// row; the terminal is sent them with the next flush, so a frame shows both
+// rows as they were written together.
 void ShowReadingValue(std::string_view userName);
 void ShowLastProcessedValue(std::string_view userName);
+
+// The listing looks at the clock and the console once every this many
+// records (and at its first and last record) instead of at every record: a
+// few hundred records take well under a millisecond, so the once-a-second
+// ESC check and the screen's 20 frames a second keep real time, and the
+// records between looks cost nothing of the console.
+inline constexpr int32_t kRecordsPerLook = 256;
+
+// One look of the listing at record `done` of `total`: in quiet mode the
+// propeller moved on `steps` characters (one per record since the last look);
+// otherwise the bar, "Reading" (`reading`, the name of record `done`) and
+// "Last processed" (the name of the last record that passed the filters, once
+// there is one). Then one clock read: the terminal is sent what changed, at
+// most 20 times a second, and the timer event is served.
+void ShowListingProgress(int32_t done, int32_t total, int32_t steps, std::string_view reading,
+                         std::optional<std::string_view> lastProcessed);
 
 // The timer event: ends the run with "Execution halted..." when ESC is waiting;
 // any other key is taken and dropped.

@@ -30,8 +30,11 @@ bool TimerDue() {
 
 void ServeTimerEvents() {
   if (armedHandler == nullptr) return;
-  double now = MonotonicSeconds();
-  if (now < nextDue) return;
+  ServeTimerEvents(MonotonicSeconds());
+}
+
+void ServeTimerEvents(double now) {
+  if (armedHandler == nullptr || now < nextDue) return;
   // One run per second however long the step took: keys are taken one a second.
   nextDue = now + 1.0;
   armedHandler();

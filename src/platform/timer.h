@@ -16,5 +16,8 @@ bool TimerArmed();
 bool TimerDue();
 // Runs the handler once when at least a second has passed since its last run.
 void ServeTimerEvents();
+// The same at `now`, a monotonic time the caller has just read (one clock
+// read serves the timer and the screen's refresh).
+void ServeTimerEvents(double now);
 
 }  // namespace visitlog

@@ -152,6 +152,25 @@ int32_t CountNow(CallerStore* store) {
   return now.RecordCount;
 }
 
+// Reads ahead from store->NextRecord on; apart, so that the read of a record
+// already read ahead is a few instructions.
+[[gnu::noinline]] void ReadAheadGuarded(CallerStore* store) {
+  Guarded(Handler::CallerStore, location::kStoreRecordRead, store->ReportedName,
+          [&] { return FillReadAhead(store); });
+}
+
+// The next record's bytes in the read-ahead buffer, read ahead when needed.
+const uint8_t* NextRecordBytes(CallerStore* store) {
+  const int64_t k = store->NextRecord;
+  if (k < store->ReadAheadFirst || k >= store->ReadAheadFirst + store->ReadAheadCount) {
+    ReadAheadGuarded(store);
+  }
+  ++store->NextRecord;
+  return store->ReadAhead.data() +
+         static_cast<size_t>(k - store->ReadAheadFirst) * kCallerRecordSize;
+}
+
+
 int32_t OpenStore(CurrentDays days, const BbsConfig& config, const FileNames& names,
                   CallerStore* store) {
   store->Path = config.DataPath + names.StoreFile;
@@ -228,14 +247,11 @@ CallerRecord ReadNextCaller(CallerStore* store) {
 }
 
 void ReadNextCaller(CallerStore* store, CallerRecord* record) {
-  const int64_t k = store->NextRecord;
-  if (k < store->ReadAheadFirst || k >= store->ReadAheadFirst + store->ReadAheadCount) {
-    Guarded(Handler::CallerStore, location::kStoreRecordRead, store->ReportedName,
-            [&] { return FillReadAhead(store); });
-  }
-  const size_t at = static_cast<size_t>(k - store->ReadAheadFirst) * kCallerRecordSize;
-  DecodeCallerRecordInto(store->ReadAhead.data() + at, record);
-  ++store->NextRecord;
+  DecodeCallerRecordInto(NextRecordBytes(store), record);
+}
+
+CallerRecordView ReadNextCallerView(CallerStore* store) {
+  return ViewCallerRecord(NextRecordBytes(store));
 }
 
 void CloseStoreForDisplay(CallerStore* store) {

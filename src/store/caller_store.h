@@ -56,6 +56,9 @@ void OpenStoreForDisplay(CallerStore* store);
 CallerRecord ReadNextCaller(CallerStore* store);
 // The same into an existing record (no allocation once its texts have room).
 void ReadNextCaller(CallerStore* store, CallerRecord* record);
+// The same in place: the view's texts are valid until the next read or the
+// closing (the listing's way, copying nothing).
+CallerRecordView ReadNextCallerView(CallerStore* store);
 // Closes the read handle under the caller-store handler.
 void CloseStoreForDisplay(CallerStore* store);
 

@@ -111,4 +111,37 @@ void DecodeCallerRecordInto(const uint8_t* bytes, CallerRecord* record) {
   record->CallCount = DecodeFixed16(bytes + field::kCallCount);
 }
 
+CallerRecordView ViewCallerRecord(const uint8_t* bytes) {
+  auto text = [bytes](size_t offset, size_t width) {
+    return std::string_view(reinterpret_cast<const char*>(bytes + offset), width);
+  };
+  CallerRecordView view;
+  view.Node = DecodeFixed16(bytes + field::kNode);
+  view.LogonTime = DecodeFixed16(bytes + field::kLogonTime);
+  view.LogoffTime = DecodeFixed16(bytes + field::kLogoffTime);
+  view.UserName = text(field::kUserName, kUserNameWidth);
+  view.From = text(field::kFrom, kFromWidth);
+  view.UserTag = text(field::kUserTag, kUserTagWidth);
+  view.Speed = DecodeFixed16(bytes + field::kSpeed);
+  view.EcFlag = static_cast<char>(bytes[field::kEcFlag]);
+  view.CarrierFlag = bytes[field::kCarrierFlag];
+  view.CallCount = DecodeFixed16(bytes + field::kCallCount);
+  return view;
+}
+
+CallerRecordView ViewOf(const CallerRecord& record) {
+  CallerRecordView view;
+  view.Node = record.Node;
+  view.LogonTime = record.LogonTime;
+  view.LogoffTime = record.LogoffTime;
+  view.UserName = record.UserName;
+  view.From = record.From;
+  view.UserTag = record.UserTag;
+  view.Speed = record.Speed;
+  view.EcFlag = record.EcFlag;
+  view.CarrierFlag = record.CarrierFlag;
+  view.CallCount = record.CallCount;
+  return view;
+}
+
 }  // namespace visitlog

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace visitlog {
 
@@ -44,6 +45,22 @@ struct CallerRecord {
   int16_t CallCount = 0;
 };
 
+// A record read in place: the numbers decoded, the texts views of the
+// record's own bytes at their full widths (valid while those bytes are). The
+// listing reads a whole day this way, copying no text.
+struct CallerRecordView {
+  int16_t Node = 0;
+  int16_t LogonTime = 0;
+  int16_t LogoffTime = 0;
+  std::string_view UserName;
+  std::string_view From;
+  std::string_view UserTag;
+  int16_t Speed = 0;
+  char EcFlag = ' ';
+  uint8_t CarrierFlag = 0;
+  int16_t CallCount = 0;
+};
+
 using HeaderBytes = std::array<uint8_t, kStoreHeaderSize>;
 using RecordBytes = std::array<uint8_t, kCallerRecordSize>;
 
@@ -61,6 +78,10 @@ CallerRecord DecodeCallerRecord(const RecordBytes& bytes);
 // The same into an existing record, reusing its texts' room: the listing
 // decodes a whole day through one record.
 void DecodeCallerRecordInto(const uint8_t* bytes, CallerRecord* record);
+// The record at `bytes` (kCallerRecordSize of them) in place.
+CallerRecordView ViewCallerRecord(const uint8_t* bytes);
+// A decoded record seen as a view (its texts as they are, of any length).
+CallerRecordView ViewOf(const CallerRecord& record);
 
 // Little-endian fixed-width integers.
 void EncodeFixed16(uint8_t* out, int16_t value);
