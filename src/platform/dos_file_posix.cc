@@ -1,7 +1,6 @@
 // DosFile on POSIX hosts: share modes as open-file-description locks on
 // kShareLockOffset, positioned reads and writes with pread and pwrite.
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,17 +46,6 @@ int OpenFlags(ShareMode mode) {
   return O_RDONLY;
 }
 
-// A write past the process's file-size limit must fail like a write to a
-// full disk (EFBIG, failure 61) instead of ending the run by SIGXFSZ with the
-// caller lost and the terminal left raw. Done once, before the first open.
-void RefuseOversizeWritesByError() {
-  static const bool done = [] {
-    signal(SIGXFSZ, SIG_IGN);
-    return true;
-  }();
-  (void)done;
-}
-
 // The board's files are regular files. A FIFO, socket or device would make
 // the open or a later read wait for another process, possibly while this run
 // holds the caller store's update handle and every other node waits for it;
@@ -99,7 +87,6 @@ int OpenRegularFile(const std::string& hostPath, ShareMode mode, int* fd) {
 }  // namespace
 
 int OpenHostFile(const std::string& hostPath, ShareMode mode, int* fdOut) {
-  RefuseOversizeWritesByError();
   int fd = -1;
   if (int failure = OpenRegularFile(hostPath, mode, &fd)) return failure;
   if (int failure = TakeShareLock(fd, mode)) {

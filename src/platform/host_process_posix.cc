@@ -6,6 +6,7 @@ namespace visitlog {
 
 void PrepareHostProcess() {
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace visitlog
