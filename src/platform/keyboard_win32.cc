@@ -1,9 +1,10 @@
-// The keyboard on Windows: key presses from the console's input, taken
-// without waiting, and the control handler that gives the console back on
-// Ctrl-C, Ctrl-Break and the console's closing.
+// The keyboard on Windows: key presses from the console's input, handed
+// on without waiting, and the control handler that gives the console back
+// on Ctrl-C, Ctrl-Break and the console's closing.
 #include <windows.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 
 #include "platform/console.h"
@@ -15,12 +16,23 @@ namespace visitlog::keyboard_host {
 
 namespace {
 
-constexpr DWORD kKeyArrivalMilliseconds = 20;
+constexpr size_t kMostWaitingKeys = 4096;
+constexpr DWORD kRecordsAtOnce = 32;
 
 HANDLE input = INVALID_HANDLE_VALUE;
 DWORD savedMode = 0;
 std::atomic<bool> modeChanged{false};
 bool handlerInstalled = false;
+
+// A thread of the keyboard's own waits on the console's input and takes the
+// key presses into `keys` as they come. A console that sits on a terminal
+// (Wine's) takes in what is typed only while a reader waits on it, and
+// echoes it otherwise; with the wait always there, every key arrives at
+// once and nothing is echoed.
+HANDLE reader = nullptr;
+HANDLE stopReader = nullptr;
+std::mutex keysLock;
+std::string keys;  // key presses taken from the console, not yet handed on
 
 void RestoreMode() {
   if (modeChanged.exchange(false)) SetConsoleMode(input, savedMode);
@@ -32,6 +44,57 @@ BOOL WINAPI OnControlEvent(DWORD) {
   RestoreMode();
   ConsoleRestoreAfterSignal();
   return FALSE;
+}
+
+DWORD WINAPI ReadKeys(void*) {
+  HANDLE handles[2] = {stopReader, input};
+  for (;;) {
+    DWORD which = WaitForMultipleObjects(2, handles, FALSE, INFINITE);
+    if (which != WAIT_OBJECT_0 + 1) return 0;  // asked to stop, or the console is gone
+    DWORD events = 0;
+    if (!GetNumberOfConsoleInputEvents(input, &events)) return 0;
+    if (events == 0) {
+      // Signalled with nothing queued: no spinning on it.
+      if (WaitForSingleObject(stopReader, 10) == WAIT_OBJECT_0) return 0;
+      continue;
+    }
+    INPUT_RECORD records[kRecordsAtOnce];
+    DWORD read = 0;
+    if (!ReadConsoleInputW(input, records, events < kRecordsAtOnce ? events : kRecordsAtOnce,
+                           &read)) {
+      return 0;
+    }
+    std::lock_guard<std::mutex> guard(keysLock);
+    for (DWORD i = 0; i < read; ++i) {
+      char byte = 0;
+      if (records[i].EventType != KEY_EVENT || !KeyEventByte(records[i].Event.KeyEvent, &byte)) {
+        continue;
+      }
+      if (keys.size() < kMostWaitingKeys) keys += byte;
+    }
+  }
+}
+
+void StartReader() {
+  stopReader = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (stopReader == nullptr) return;
+  reader = CreateThread(nullptr, 0, ReadKeys, nullptr, 0, nullptr);
+  if (reader == nullptr) {
+    CloseHandle(stopReader);
+    stopReader = nullptr;
+  }
+}
+
+void StopReader() {
+  if (reader == nullptr) return;
+  SetEvent(stopReader);
+  WaitForSingleObject(reader, INFINITE);
+  CloseHandle(reader);
+  CloseHandle(stopReader);
+  reader = nullptr;
+  stopReader = nullptr;
+  std::lock_guard<std::mutex> guard(keysLock);
+  keys.clear();
 }
 
 }  // namespace
@@ -54,33 +117,22 @@ void Start() {
   handlerInstalled = SetConsoleCtrlHandler(OnControlEvent, TRUE) != 0;
   // Keys one at a time without echo; Ctrl-C stays a control event (processed
   // input), and keys come as key events, not as terminal sequences.
-  DWORD keys =
+  DWORD keyMode =
       mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_WINDOW_INPUT |
                                  ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
-  keys |= ENABLE_PROCESSED_INPUT;
-  if (SetConsoleMode(input, keys)) modeChanged = true;
+  keyMode |= ENABLE_PROCESSED_INPUT;
+  if (SetConsoleMode(input, keyMode)) modeChanged = true;
+  StartReader();
 }
 
 void ReadWaitingBytes(std::string& waiting) {
   // One key at a time, and only when the last is taken: the bytes of two
   // keys (ESC, then "[") must not read as one cursor key's sequence.
-  if (input == INVALID_HANDLE_VALUE || !waiting.empty()) return;
-  DWORD events = 0;
-  if (!GetNumberOfConsoleInputEvents(input, &events)) return;
-  // A console that sits on a terminal (Wine's) takes in what was typed only
-  // while a reader waits on it: a short wait lets a key typed since the last
-  // check arrive. The check runs once a second.
-  if (events == 0) WaitForSingleObject(input, kKeyArrivalMilliseconds);
-  for (;;) {
-    if (!GetNumberOfConsoleInputEvents(input, &events) || events == 0) return;
-    INPUT_RECORD record{};
-    DWORD read = 0;
-    if (!ReadConsoleInputW(input, &record, 1, &read) || read == 0) return;
-    char byte = 0;
-    if (record.EventType != KEY_EVENT || !KeyEventByte(record.Event.KeyEvent, &byte)) continue;
-    waiting += byte;
-    return;
-  }
+  if (!waiting.empty()) return;
+  std::lock_guard<std::mutex> guard(keysLock);
+  if (keys.empty()) return;
+  waiting += keys[0];
+  keys.erase(0, 1);
 }
 
 void ReadSequenceRest(std::string&) {
@@ -88,6 +140,7 @@ void ReadSequenceRest(std::string&) {
 }
 
 void Restore() {
+  StopReader();
   RestoreMode();
   if (handlerInstalled) {
     SetConsoleCtrlHandler(OnControlEvent, FALSE);

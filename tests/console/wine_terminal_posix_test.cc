@@ -7,9 +7,9 @@
 // What Wine's console cannot show, and these tests therefore expect: it
 // does not paint the sysop's console again when the program's screen
 // buffer closes (a real console shows its earlier text again), so the last
-// picture of the screen stays on the terminal; and its default Ctrl-C
-// handler ends the program with status 0, where Windows gives
-// STATUS_CONTROL_C_EXIT.
+// picture of the screen stays on the terminal above the lines written
+// afterwards; and its default Ctrl-C handler ends the program with status
+// 0, where Windows gives STATUS_CONTROL_C_EXIT.
 //
 // The Windows program is run by VISITLOG_WINDOWS_COMMAND, a Wine loader and
 // the program ("/usr/lib/wine/wine64 build-win64/visitlog.exe"), with Wine's
@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -83,9 +84,9 @@ class WineTerminalTest : public ::testing::Test {
   // its status, the terminal's settings and a marker that it has ended.
   std::string Command(const std::string& dir, const std::vector<std::string>& arguments) {
     dir_ = dir;
-    // Ctrl-C reaches the shell too while Wine has the terminal in its
-    // cooked mode: the shell carries on (a trap, not an ignored signal,
-    // which the program would inherit).
+    // Before the program has the terminal, Ctrl-C would reach the shell
+    // too: it carries on (a trap, not an ignored signal, which the program
+    // would inherit).
     std::string line =
         "trap : INT; cd " + ShellQuote(dir) + " && env -u NO_COLOR WCNODEID=1 WINEDEBUG=-all";
     for (const auto& [name, value] : WineCallsClock()) line += " " + name + "=" + ShellQuote(value);
@@ -112,6 +113,18 @@ class WineTerminalTest : public ::testing::Test {
     EXPECT_EQ(stty.find("-echo "), std::string::npos) << stty;
     EXPECT_EQ(stty.find("-icanon"), std::string::npos) << stty;
     EXPECT_EQ(pane.Display("#{cursor_flag}"), "1") << "cursor shown";
+  }
+
+  // The pane's terminal settings read from outside.
+  static std::string SettingsOf(const TmuxPane& pane) {
+    std::string tty = pane.Display("#{pane_tty}");
+    FILE* pipe = popen(("stty -a -F " + ShellQuote(tty) + " 2>&1").c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+    return out;
   }
 
   static std::vector<std::string> Rows(const std::string& capture) {
@@ -213,6 +226,16 @@ TEST_F(WineTerminalTest, CtrlCEndsTheRunAndGivesTheTerminalBack) {
   auto holder = HoldStore();
   TmuxPane pane(Command(board.NodeDir(1), {"TODAY"}));
   ASSERT_TRUE(pane.WaitForText("Scanning Callers", kWineStartSeconds)) << pane.Capture();
+  ASSERT_TRUE(pane.WaitForText("Node: 1", 5)) << pane.Capture();
+  // While it runs the terminal takes keys one at a time without echo: a
+  // cursor key and a letter leave the screen as it is.
+  std::string settings = SettingsOf(pane);
+  EXPECT_NE(settings.find("-echo "), std::string::npos) << settings;
+  EXPECT_NE(settings.find("-icanon"), std::string::npos) << settings;
+  pane.SendKeys({"Up", "x"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ExpectOpeningScreen(Rows(pane.Capture()), pane.Capture(true));
+  EXPECT_EQ(pane.Capture().find("^["), std::string::npos) << pane.Capture();
   auto sent = Clock::now();
   pane.SendKeys({"C-c"});
   ASSERT_TRUE(WaitForEnd(20)) << pane.Capture();
