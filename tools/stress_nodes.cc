@@ -7,14 +7,25 @@
 // loss.
 //
 //   stress_nodes --nodes N [--rounds R] [--kill-some] [--keep DIR]
-//                [--visitlog PATH] [--day-change] [--readers K]
+//                [--visitlog CMD] [--second-program CMD [--second-nodes K]]
+//                [--no-store] [--day-change] [--readers K]
+//
+// --second-program runs K of the nodes (half by default, spread among the
+// others) with a second program command, such as the Windows build under
+// Wine ("/usr/lib/wine/wine64 build-win64/visitlog.exe"), so nodes of two
+// kinds share one store; kills and reports are told per kind. --no-store
+// removes the caller store before every round, so each round starts without
+// one.
 //
 // --day-change runs every round through faketime: the first half of the
 // rounds at 23:59 on 22 December 2026, the rest at 00:00 on the 23rd, so the
 // first round of the new day starts the store afresh. --readers K reads the
 // display file from K threads while the runs rewrite it (as the board shows
 // it to callers), and checks that every read is a piece of a display file
-// and that the file is whole after each round.
+// and that the file is whole after each round. Without --kill-some the store
+// must hold exactly the whole records its header counts; with it, a quarter
+// of the runs are killed at moments spread over the previous round's wall
+// time (the first round: over 20 ms and 0.3 ms a node).
 #include <limits.h>
 #include <unistd.h>
 
@@ -34,6 +45,7 @@
 #include <vector>
 
 #include "node_runs.h"
+#include "program_command.h"
 #include "sample_board.h"
 #include "store_image.h"
 #include "temp_tree.h"
@@ -43,7 +55,8 @@ namespace {
 using namespace visitlog::tools;
 
 const char kUsage[] =
-    "usage: stress_nodes --nodes N [--rounds R] [--kill-some] [--keep DIR] [--visitlog PATH]\n"
+    "usage: stress_nodes --nodes N [--rounds R] [--kill-some] [--keep DIR] [--visitlog CMD]\n"
+    "                    [--second-program CMD [--second-nodes K]] [--no-store]\n"
     "                    [--day-change] [--readers K]\n";
 
 struct Options {
@@ -52,6 +65,9 @@ struct Options {
   bool KillSome = false;
   std::string Keep;
   std::string Visitlog;
+  std::string SecondProgram;
+  int SecondNodes = -1;  // -1: half of the nodes
+  bool NoStore = false;
   bool DayChange = false;
   int Readers = 0;
 };
@@ -73,6 +89,11 @@ bool ParseOptions(int argc, char** argv, Options* options) {
       options->KillSome = true;
     } else if (a == "--keep" && value(&options->Keep)) {
     } else if (a == "--visitlog" && value(&options->Visitlog)) {
+    } else if (a == "--second-program" && value(&options->SecondProgram)) {
+    } else if (a == "--second-nodes" && value(&text)) {
+      options->SecondNodes = std::atoi(text.c_str());
+    } else if (a == "--no-store") {
+      options->NoStore = true;
     } else if (a == "--day-change") {
       options->DayChange = true;
     } else if (a == "--readers" && value(&text)) {
@@ -81,8 +102,13 @@ bool ParseOptions(int argc, char** argv, Options* options) {
       return false;
     }
   }
+  if (options->SecondNodes < 0) {
+    options->SecondNodes = options->SecondProgram.empty() ? 0 : options->Nodes / 2;
+  }
   return options->Nodes >= 1 && options->Nodes <= 9999 && options->Rounds >= 1 &&
-         options->Readers >= 0 && options->Readers <= 64;
+         options->Readers >= 0 && options->Readers <= 64 &&
+         options->SecondNodes <= options->Nodes &&
+         (options->SecondNodes == 0 || !options->SecondProgram.empty());
 }
 
 std::string ProgramNextToThisTool() {
@@ -107,17 +133,6 @@ std::string StoredName(int round, int node) {
   std::string name = "Caller R" + std::to_string(round) + " N" + std::to_string(node);
   name.resize(25, ' ');
   return name;
-}
-
-// faketime's library, or empty. It is preloaded into the program itself
-// rather than run through the faketime command, which forks: a SIGKILL sent
-// to the command would leave the program running.
-std::string FaketimePath() {
-  for (const char* candidate : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
-                                "/usr/lib/faketime/libfaketime.so.1"}) {
-    if (access(candidate, R_OK) == 0) return candidate;
-  }
-  return {};
 }
 
 // Readers of the display file while the runs rewrite it. A read sees the
@@ -188,10 +203,23 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options.Visitlog.empty()) options.Visitlog = ProgramNextToThisTool();
-  if (access(options.Visitlog.c_str(), X_OK) != 0) {
-    std::fprintf(stderr, "stress_nodes: no program at %s (use --visitlog PATH)\n",
-                 options.Visitlog.c_str());
-    return 2;
+  // The program commands of the two kinds. Node n is of the second kind
+  // when it takes one of the SecondNodes spread evenly over the nodes.
+  const ProgramCommand programs[2] = {ParseProgramCommand(options.Visitlog),
+                                      ParseProgramCommand(options.SecondProgram)};
+  auto kindOf = [&](int node) {
+    return (node - 1) * options.SecondNodes / options.Nodes !=
+                   node * options.SecondNodes / options.Nodes
+               ? 1
+               : 0;
+  };
+  for (int kind = 0; kind < (options.SecondNodes > 0 ? 2 : 1); ++kind) {
+    const std::string missing = MissingProgramFile(programs[kind]);
+    if (!missing.empty()) {
+      std::fprintf(stderr, "stress_nodes: no program at %s (use --visitlog or --second-program)\n",
+                   missing.c_str());
+      return 2;
+    }
   }
 
   TempTree tree("stress-nodes");
@@ -204,8 +232,7 @@ int main(int argc, char** argv) {
   setup.Nodes = options.Nodes;
   SampleBoard board = BuildSampleBoard(root, setup);
 
-  const std::string faketime = FaketimePath();
-  if (options.DayChange && faketime.empty()) {
+  if (options.DayChange && FaketimeEnvironmentFor(programs[0], "+0").empty()) {
     std::fprintf(stderr, "stress_nodes: --day-change needs faketime\n");
     return 2;
   }
@@ -220,6 +247,7 @@ int main(int argc, char** argv) {
   int32_t dayKey = 0;
   std::set<std::string> present;  // callers that must be in the store
   double totalSeconds = 0;
+  int lastRoundMicroseconds = 0;
   for (int round = 1; round <= options.Rounds; ++round) {
     std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -243,6 +271,13 @@ int main(int argc, char** argv) {
     }
     dayKey = today;
 
+    if (options.NoStore) {
+      std::remove(board.StorePath().c_str());
+      expectedCount = 0;
+      present.clear();
+    }
+    const size_t sizeBefore =
+        FileExists(board.StorePath()) ? ReadFileBytes(board.StorePath()).size() : 0;
     std::vector<NodeRun> runs;
     for (int node = 1; node <= options.Nodes; ++node) {
       SampleCaller caller;
@@ -253,13 +288,11 @@ int main(int argc, char** argv) {
       WriteDoorSys(board, node, caller);
       WriteActivityLog(board, node, node % 4 == 0);
       NodeRun run;
-      run.Argv = {options.Visitlog, "TODAY", "-q"};
-      if (!fakeTime.empty()) {
-        run.Environment["LD_PRELOAD"] = faketime;
-        run.Environment["FAKETIME"] = fakeTime;
-        // Sanitizer runtimes must not object to faketime's preload.
-        run.Environment["ASAN_OPTIONS"] = "verify_asan_link_order=0";
-      }
+      const ProgramCommand& program = programs[kindOf(node)];
+      run.Argv = program.Words;
+      run.Argv.push_back("TODAY");
+      run.Argv.push_back("-q");
+      if (!fakeTime.empty()) run.Environment = FaketimeEnvironmentFor(program, fakeTime);
       run.Directory = board.NodeDir(node);
       run.Environment["WCNODEID"] = std::to_string(node);
       runs.push_back(run);
@@ -274,7 +307,9 @@ int main(int argc, char** argv) {
       for (size_t i = 0; i < order.size(); ++i) order[i] = i;
       std::shuffle(order.begin(), order.end(), random);
       const size_t killCount = std::max<size_t>(1, runs.size() / 4);
-      std::uniform_int_distribution<int> moment(0, 20000 + 300 * options.Nodes);
+      const int span =
+          lastRoundMicroseconds > 0 ? lastRoundMicroseconds : 20000 + 300 * options.Nodes;
+      std::uniform_int_distribution<int> moment(0, span);
       for (size_t i = 0; i < killCount; ++i) kills.push_back({moment(random), order[i]});
       std::sort(kills.begin(), kills.end());
     }
@@ -294,21 +329,29 @@ int main(int argc, char** argv) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     totalSeconds += seconds;
+    lastRoundMicroseconds = static_cast<int>(seconds * 1e6);
 
     int killed = 0;
     int reports = 0;
     int failedExits = 0;
+    int killedOfKind[2] = {0, 0};
+    int reportsOfKind[2] = {0, 0};
     for (size_t i = 0; i < group.Results().size(); ++i) {
       const NodeRunResult& r = group.Results()[i];
       const int node = static_cast<int>(i) + 1;
       if (r.Signal != 0) {
         ++killed;
+        ++killedOfKind[kindOf(node)];
         continue;
       }
-      if (r.ExitStatus != 0) ++failedExits;
+      if (r.ExitStatus != 0) {
+        ++failedExits;
+        std::printf("node %d ended with status %d: %s\n", node, r.ExitStatus, r.Err.c_str());
+      }
       size_t report = r.Out.find(">> Line");
       if (report != std::string::npos) {
         ++reports;
+        ++reportsOfKind[kindOf(node)];
         std::printf("node %d ended in a report: %s\n", node,
                     r.Out.substr(report, r.Out.find('\n', report) - report).c_str());
       }
@@ -346,15 +389,31 @@ int main(int argc, char** argv) {
     // (unless its writer was killed).
     const DisplayListing listing = ListingOf(displayPath, seen, count);
     const bool listsAll = listing.Listed == static_cast<int>(seen.size()) && listing.FooterCounts;
+    // The header counts the whole records: the file ends with the last one
+    // counted, unless it was longer before the round (the store is never
+    // shortened: after a fresh start, earlier days' records stay behind the
+    // count until overwritten). Only a run killed while appending may leave
+    // part of a record.
+    const size_t countedEnd =
+        store_layout::kHeaderSize + store_layout::kRecordSize * static_cast<size_t>(count);
+    const bool wholeRecords = count >= 0 && bytes.size() == std::max(countedEnd, sizeBefore);
     std::printf(
         "round %d: %d nodes, %d killed, %.3f s wall; store count %d (+%d this round), "
-        "%zu callers expected present, %d missing, %d twice, %d unknown, %d reports%s%s%s\n",
+        "%zu callers expected present, %d missing, %d twice, %d unknown, %d reports%s%s%s%s\n",
         round, options.Nodes, killed, seconds, count, roundRecords, present.size(), missing, twice,
         unknown, reports, pastEnd ? ", count past the end of the file" : "",
         storedDay != dayKey ? ", wrong day in the header" : "",
-        displayWhole ? "" : ", display file not whole");
+        displayWhole ? "" : ", display file not whole",
+        wholeRecords || options.KillSome ? "" : ", bytes beyond the counted records");
     std::printf("round %d: display file lists %d of %zu stored callers, footer %s\n", round,
                 listing.Listed, seen.size(), listing.FooterCounts ? "counts them all" : "WRONG");
+    if (options.SecondNodes > 0) {
+      std::printf(
+          "round %d: first kind %d nodes, %d killed, %d reports; second kind %d nodes, %d "
+          "killed, %d reports\n",
+          round, options.Nodes - options.SecondNodes, killedOfKind[0], reportsOfKind[0],
+          options.SecondNodes, killedOfKind[1], reportsOfKind[1]);
+    }
     if (options.Readers > 0) {
       std::printf("round %d: %ld display reads while rewritten, %ld not a display file\n", round,
                   readers.Reads.load(), readers.Bad.load());
@@ -367,7 +426,7 @@ int main(int argc, char** argv) {
     bool roundSound =
         missing == 0 && twice == 0 && unknown == 0 && reports == 0 && !pastEnd &&
         failedExits == 0 && storedDay == dayKey && (displayWhole || options.KillSome) &&
-        (listsAll || options.KillSome) &&
+        (listsAll || options.KillSome) && (wholeRecords || options.KillSome) &&
         (options.KillSome ? roundRecords >= expectedRound && roundRecords <= options.Nodes
                           : roundRecords == options.Nodes);
     if (!displayWhole && !options.KillSome) ++brokenDisplays;

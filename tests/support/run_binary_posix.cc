@@ -14,17 +14,13 @@
 
 #include "child_process.h"
 #include "node_runs.h"
+#include "program_command.h"
 #include "support/run_binary.h"
 
 namespace visitlog::test_support {
 
 std::string FaketimeLibrary() {
-  for (const char* candidate : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
-                                "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
-                                "/usr/lib/faketime/libfaketime.so.1"}) {
-    if (access(candidate, R_OK) == 0) return candidate;
-  }
-  return {};
+  return tools::FaketimeLibraryPath();
 }
 
 std::map<std::string, std::string> FaketimeEnvironment(const std::string& fakeTime) {

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,8 +28,10 @@ struct NodeRunResult {
 };
 
 // Reads every pipe until each is closed, appending what comes to its sink,
-// and closes the pipes (so children never block on a full pipe).
-void DrainPipes(const std::vector<int>& fds, const std::vector<std::string*>& sinks);
+// and closes the pipes (so children never block on a full pipe). onData, when
+// given, is called with a sink's index after bytes were added to it.
+void DrainPipes(const std::vector<int>& fds, const std::vector<std::string*>& sinks,
+                const std::function<void(size_t)>& onData = {});
 
 class NodeRunGroup {
  public:
@@ -44,8 +47,10 @@ class NodeRunGroup {
   const std::vector<NodeRunResult>& Results() const { return results_; }
   // Sends SIGKILL to child i (no effect once it has been waited for).
   void Kill(size_t i);
-  // Collects the output of every child and waits for all of them.
-  void Wait();
+  // Collects the output of every child and waits for all of them. onOutput,
+  // when given, is called with a child's index whenever its output grew (it
+  // may Kill that child, for instance once it has said what was awaited).
+  void Wait(const std::function<void(size_t)>& onOutput = {});
 
  private:
   int gateWrite_ = -1;

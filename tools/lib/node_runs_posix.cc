@@ -68,7 +68,8 @@ void NodeRunGroup::Kill(size_t i) {
   if (!waited_ && results_.at(i).Pid > 0) kill(results_[i].Pid, SIGKILL);
 }
 
-void DrainPipes(const std::vector<int>& fds, const std::vector<std::string*>& sinks) {
+void DrainPipes(const std::vector<int>& fds, const std::vector<std::string*>& sinks,
+                const std::function<void(size_t)>& onData) {
   std::vector<pollfd> polled;
   for (int fd : fds) polled.push_back({fd, POLLIN, 0});
   size_t open = polled.size();
@@ -87,12 +88,13 @@ void DrainPipes(const std::vector<int>& fds, const std::vector<std::string*>& si
         --open;
       } else {
         sinks[k]->append(buffer, static_cast<size_t>(n));
+        if (onData) onData(k);
       }
     }
   }
 }
 
-void NodeRunGroup::Wait() {
+void NodeRunGroup::Wait(const std::function<void(size_t)>& onOutput) {
   Release();
   std::vector<int> fds;
   std::vector<std::string*> sinks;
@@ -102,7 +104,10 @@ void NodeRunGroup::Wait() {
     fds.push_back(errFds_[i]);
     sinks.push_back(&results_[i].Err);
   }
-  DrainPipes(fds, sinks);
+  // Sinks come in pairs, output and error, per child.
+  DrainPipes(fds, sinks, [&](size_t sink) {
+    if (onOutput) onOutput(sink / 2);
+  });
   for (NodeRunResult& result : results_) {
     int status = 0;
     while (waitpid(result.Pid, &status, 0) < 0 && errno == EINTR) {

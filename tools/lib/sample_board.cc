@@ -30,6 +30,7 @@ void PutLittle(std::string& bytes, size_t offset, int64_t value, int width) {
 
 std::string DirText(const SampleBoardSetup& setup, const std::string& relative) {
   // relative: "DATA\" under the home directory.
+  if (!setup.HomeText.empty()) return setup.HomeText + relative;
   if (setup.DriveLetter != 0) return std::string(1, setup.DriveLetter) + ":\\WC\\" + relative;
   return ".\\..\\..\\" + relative;
 }

@@ -49,6 +49,10 @@ struct SampleBoardSetup {
   bool WriteExclusionList = true;
   std::string ExclusionList = "; callers kept out of the list\r\nU:TROUBLE MAKER\r\n";
   char DriveLetter = 0;  // 0: relative directory texts
+  // When set, directory texts are this text (the board home as a DOS path
+  // ending in '\', such as "Z:\tmp\board\WC\") followed by the directory
+  // under home; it wins over DriveLetter.
+  std::string HomeText;
 };
 
 struct SampleBoard {

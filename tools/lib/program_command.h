@@ -1,0 +1,40 @@
+// A program command given to the tools as one text: "build/visitlog", or a
+// Windows build under Wine, "/usr/lib/wine/wine64 build-win64/visitlog.exe".
+// Tools that run nodes of both kinds on one board take one command per kind.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace visitlog::tools {
+
+struct ProgramCommand {
+  std::vector<std::string> Words;  // the program first, then its own arguments
+  bool UnderWine = false;          // the first word is a Wine loader
+};
+
+// Splits the text at blanks (paths with blanks are not supported); words
+// naming files relatively are made absolute.
+ProgramCommand ParseProgramCommand(const std::string& text);
+
+// "" when every word that names a file (contains a '/') is there, else the
+// first one that is not.
+std::string MissingProgramFile(const ProgramCommand& command);
+
+// faketime's library for programs of this host, or empty when not installed.
+std::string FaketimeLibraryPath();
+
+// The environment that puts a run of `command` on faketime's clock, starting
+// at `fakeTime` (a FAKETIME value), or empty when faketime is not installed.
+// The library is preloaded into the program itself (the faketime command
+// forks, and a SIGKILL would miss the program). Under Wine only the wall
+// clock is faked: a faked monotonic clock disagrees with the wineserver's,
+// and Wine's own waits (its start-up among them) then never end; so the
+// program's pauses last their real length there. The library's path names
+// the loader's own library directory, so the 32-bit Wine loader finds the
+// 32-bit library and the 64-bit one its own.
+std::map<std::string, std::string> FaketimeEnvironmentFor(const ProgramCommand& command,
+                                                          const std::string& fakeTime);
+
+}  // namespace visitlog::tools
