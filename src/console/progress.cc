@@ -1,6 +1,7 @@
 #include "console/progress.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -73,7 +74,12 @@ bool UpdateBar(int32_t done, int32_t total) {
   const ColourPair& panel = CurrentPalette().Panel;
   ConsoleSetColours(panel.Foreground, panel.Background);
   ConsoleMoveTo(kProgressBarRow, ProgressBarColumn());
-  ConsoleWrite(std::string(static_cast<size_t>(length), cp437::kFullBlock));
+  static constexpr auto kFullBar = [] {
+    std::array<char, kProgressBarLength> bar{};
+    bar.fill(cp437::kFullBlock);
+    return bar;
+  }();
+  ConsoleWrite(std::string_view(kFullBar.data(), static_cast<size_t>(length)));
   barLength = length;
   return true;
 }
