@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -270,6 +271,49 @@ TEST_F(TerminalTest, EscDuringTheErrorLineReportHasNoEffect) {
   // The report's screen was the alternate one; its summary stays below the banner.
   EXPECT_EQ(rows[0], kBanner);
   EXPECT_EQ(rows[1].substr(0, 60), "visitlog: >> Line 10130 , error 76 on accessing TODAY.BBS <<");
+  ExpectSaneTerminal(pane);
+}
+
+// Every frame sent during the listing shows "Reading" and "Last processed"
+// as they were written together: the same caller whenever that caller was
+// listed, else the last caller listed before it. Every fourth caller is a
+// local log-on, which the listing leaves out. At twenty times the speed the
+// screen is sent 400 frames a second, so the pane is caught at many of them.
+TEST_F(TerminalTest, FramesShowReadingAndLastProcessedOfTheSameCaller) {
+  tools::SampleBoard board = MakeBoard();
+  constexpr int kRecords = 300000;
+  std::vector<tools::SampleRecord> records(kRecords);
+  for (int k = 1; k <= kRecords; ++k) {
+    tools::SampleRecord& r = records[static_cast<size_t>(k - 1)];
+    std::string number = std::to_string(k);
+    r.UserName = "CALLER " + std::string(7 - number.size(), '0') + number;
+    r.Speed = k % 4 == 0 ? 0 : 14400;
+  }
+  tools::WriteFileBytes(board.StorePath(),
+                        tools::StoreBytes(tools::DayKeyOf(2026, 12, 22), records));
+  records.clear();
+  TmuxPane pane(Command(board.NodeDir(1), {"TODAY"}, "@2026-12-22 14:34:00 x20"));
+  // The caller number on a value row, or 0 when the row shows no caller.
+  auto numberOn = [](const std::string& row, const std::string& label) {
+    const std::string marker = label + "CALLER ";
+    size_t at = row.find(marker);
+    if (at == std::string::npos) return 0;
+    return std::atoi(row.substr(at + marker.size(), 7).c_str());
+  };
+  int frames = 0;
+  auto end = Clock::now() + std::chrono::seconds(30);
+  while (!tools::FileExists(dir_ + "/ended.txt") && Clock::now() < end) {
+    std::vector<std::string> rows = Rows(pane.Capture());
+    if (rows.size() < 13) continue;
+    const int reading = numberOn(rows[11], "Reading       : ");
+    const int last = numberOn(rows[12], "Last processed: ");
+    if (reading == 0 || last == 0) continue;
+    ++frames;
+    const int listed = reading % 4 != 0 ? reading : reading - 1;
+    EXPECT_EQ(last, listed) << "Reading " << reading;
+  }
+  ASSERT_TRUE(WaitForEnd(20));
+  EXPECT_GE(frames, 2) << "too few frames caught to tell";
   ExpectSaneTerminal(pane);
 }
 
