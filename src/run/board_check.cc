@@ -127,15 +127,25 @@ void CheckDirectory(Checker& c, const std::string& label, const std::string& dos
 
 void CheckDriveMappings(Checker& c, const BbsConfig& config) {
   std::string seen;
-  for (const std::string* text : {&config.DataPath, &config.BulletinDir, &config.DisplayDir}) {
-    char drive = DriveOf(*text);
+  for (const std::string* dirText : {&config.DataPath, &config.BulletinDir, &config.DisplayDir}) {
+    char drive = DriveOf(*dirText);
     if (drive == 0 || seen.find(drive) != std::string::npos) continue;
     seen += drive;
     const char* mapped = std::getenv(DriveSettingName(drive).c_str());
-    c.Fact(std::string("drive ") + drive + ":",
-           (mapped != nullptr && *mapped != '\0')
-               ? std::string(mapped) + " (" + DriveSettingName(drive) + ")"
-               : "not mapped (" + DriveSettingName(drive) + " is not set)");
+    // A host with drive letters of its own (Windows) uses its drive when
+    // there is no setting; elsewhere the drive is missing.
+    std::string host;
+    const bool resolves =
+        ResolveDosPath(std::string(1, drive) + ":\\", &host, nullptr) == kNoFailure;
+    std::string text;
+    if (mapped != nullptr && *mapped != '\0') {
+      text = std::string(mapped) + " (" + DriveSettingName(drive) + ")";
+    } else if (resolves) {
+      text = "the host's own " + host + " (" + DriveSettingName(drive) + " is not set)";
+    } else {
+      text = "not mapped (" + DriveSettingName(drive) + " is not set)";
+    }
+    c.Fact(std::string("drive ") + drive + ":", text);
   }
   if (seen.empty()) c.Fact("drives", "no directory names a drive letter; none needs a mapping");
 }

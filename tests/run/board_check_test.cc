@@ -138,6 +138,22 @@ TEST_F(HostRequestTest, CheckOnAGoodBoardTellsWhatARunWouldUse) {
   EXPECT_EQ(result.Out.find("PROBLEM"), std::string::npos) << result.Out;
 }
 
+TEST_F(HostRequestTest, CheckShowsWhereEachDriveLetterMaps) {
+  tools::SampleBoardSetup setup;
+  setup.DriveLetter = 'C';
+  Build(setup);
+  test_support::RunResult result =
+      Run({"--check", "TODAY"}, kCallClock, {{"VISITLOG_DRIVE_C", tree_.Path()}});
+  EXPECT_EQ(result.ExitStatus, 0) << result.Out;
+  for (const std::string& text : std::vector<std::string>{
+           "drive C:              " + tree_.Path() + " (VISITLOG_DRIVE_C)",
+           "data directory        \"C:\\WC\\DATA\\\" -> " + board_.Home + "/DATA/",
+           "No problem found.",
+       }) {
+    EXPECT_NE(result.Out.find(text), std::string::npos) << text << "\n" << result.Out;
+  }
+}
+
 TEST_F(HostRequestTest, CheckNamesEachProblemWithItsFix) {
   struct Case {
     std::string Name;
