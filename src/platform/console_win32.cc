@@ -196,7 +196,12 @@ void EndLine(const ConsoleModel& m) {
   // The line end in the sysop's colours: a scroll fills the new row with
   // the attribute in use.
   UseLinePen(r.DefaultAttribute);
-  r.Device->LineWrite(L"\r\n");
+  // A line that filled its last row to the console's edge has moved the
+  // cursor to the next row already: another line end would leave a blank row.
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  bool wrapped = r.ConsoleColumn > 1 && r.Device->LineInfo(&info) && info.dwSize.X > 0 &&
+                 info.dwCursorPosition.X == 0 && (r.ConsoleColumn - 1) % info.dwSize.X == 0;
+  if (!wrapped) r.Device->LineWrite(L"\r\n");
   r.SentLine.clear();
   r.ConsoleColumn = 1;
 }

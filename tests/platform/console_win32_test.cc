@@ -249,6 +249,25 @@ TEST_F(ConsoleWin32Test, MovingBackAlongTheLineRewritesOneCell) {
   EXPECT_EQ(console.LineRow(0), L"banner");
 }
 
+TEST_F(ConsoleWin32Test, ALineAsWideAsTheConsoleLeavesNoBlankRow) {
+  RecordingConsole console(20, 25, 0x07);
+  Use(&console);
+  ConsoleWrite(std::string(20, 'a'));
+  ConsoleLineEnd();
+  ConsoleWrite(std::string(19, 'b'));
+  ConsoleLineEnd();
+  ConsoleWrite(std::string(40, 'c'));
+  ConsoleLineEnd();
+  ConsoleWrite("d");
+  ConsoleLineEnd();
+  ConsoleFlush();
+  const std::wstring rows[] = {std::wstring(20, L'a'), std::wstring(19, L'b'),
+                               std::wstring(20, L'c'), std::wstring(20, L'c'), L"d"};
+  for (int y = 0; y < 5; ++y) EXPECT_EQ(console.LineRow(y), rows[y]) << y;
+  EXPECT_EQ(console.Line.Cursor.Y, 5);
+  EXPECT_EQ(console.Line.Cursor.X, 0);
+}
+
 TEST_F(ConsoleWin32Test, TheScreenIsABufferOfItsOwnAndTheSysopsConsoleComesBack) {
   RecordingConsole console(100, 40, kSysopColours);
   console.Window = {0, 10, 99, 39};  // 100 x 30, scrolled down
