@@ -29,9 +29,12 @@ check() {  # check DESCRIPTION COMMAND...
 }
 
 prefix="$work/prefix"
-cmake --install build --prefix "$prefix" >/dev/null
+cmake --install build --strip --prefix "$prefix" >/dev/null
 check "bin/visitlog installed" test -x "$prefix/bin/visitlog"
 check "bin/bbsview installed" test -x "$prefix/bin/bbsview"
+for program in visitlog bbsview; do
+  check "bin/$program installed stripped" bash -c "! readelf -S '$prefix/bin/$program' | grep -q '\.symtab'"
+done
 for page in visitlog bbsview; do
   check "man page $page.1.gz installed" test -f "$prefix/share/man/man1/$page.1.gz"
   check "man finds $page in the prefix" env MANPATH="$prefix/share/man" man -w "$page"
