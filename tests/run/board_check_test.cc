@@ -98,17 +98,21 @@ TEST_F(HostRequestTest, HelpAndVersionPrintAndTouchNothing) {
 }
 
 TEST_F(HostRequestTest, OnlyTheWholeLineIsAHostRequest) {
-  // With anything else on the line it is the board's line, as it always
-  // was: two names, a command-line error (and its pause, cut short here by
-  // the fast clock).
+  // Anything else is the board's line, as it always was: these are two
+  // names, a command-line error (its pause cut short by the fast clock).
   Build(tools::SampleBoardSetup{});
-  test_support::RunSetup setup;
-  setup.Arguments = {"TODAY", "--help"};
-  setup.Directory = board_.NodeDir(1);
-  setup.FakeTime = std::string(kCallClock) + " x50";
-  test_support::RunResult result = test_support::RunVisitlog(setup);
-  EXPECT_NE(result.Out.find(">> Too many Display Files on command line <<"), std::string::npos)
-      << result.Out;
+  const std::vector<std::vector<std::string>> lines = {
+      {"TODAY", "--help"}, {"--HELP"}, {"--version", "TODAY"}, {"--checking"}, {"--Check"}};
+  for (const std::vector<std::string>& arguments : lines) {
+    SCOPED_TRACE(arguments[0] + (arguments.size() > 1 ? " " + arguments[1] : ""));
+    test_support::RunSetup setup;
+    setup.Arguments = arguments;
+    setup.Directory = board_.NodeDir(1);
+    setup.FakeTime = std::string(kCallClock) + " x50";
+    test_support::RunResult result = test_support::RunVisitlog(setup);
+    EXPECT_NE(result.Out.find(">> Too many Display Files on command line <<"), std::string::npos)
+        << result.Out;
+  }
 }
 
 TEST_F(HostRequestTest, CheckOnAGoodBoardTellsWhatARunWouldUse) {
