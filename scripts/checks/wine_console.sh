@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Windows build's console in a real terminal: builds the 64-bit
-# visitlog.exe with mingw-w64 and runs the Wine terminal tests of the Linux
-# test binary (tests/console/wine_terminal_posix_test.cc): tmux panes of
-# 80 x 25 running the program under Wine (opening screen, quiet line, ESC
-# halt, Ctrl-C, the terminal afterwards, plain output into a pipe).
+# visitlog.exe with mingw-w64 and runs the Wine terminal tests
+# (build/tests/visitlog_wine_tests from tests/console/wine_*_posix_test.cc):
+# tmux panes of 80 x 25 running the program under Wine (opening screen,
+# quiet line, ESC halt, Ctrl-C, the terminal afterwards, plain output into
+# a pipe).
 # Installs what it needs; every wait is bounded.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -12,7 +13,7 @@ need_packages cmake ninja-build g++ libgtest-dev googletest tmux faketime g++-mi
 
 jobs=$(nproc)
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$jobs" --target visitlog visitlog_tests make_sample_board
+cmake --build --preset default -j "$jobs" --target visitlog visitlog_wine_tests
 cmake --preset win64 >/dev/null
 cmake --build --preset win64 -j "$jobs" --target visitlog
 
@@ -25,6 +26,6 @@ timeout 300 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
 
 status=0
 VISITLOG_WINDOWS_COMMAND="/usr/lib/wine/wine64 $PWD/build-win64/visitlog.exe" timeout 900 \
-  build/tests/visitlog_tests --gtest_filter='WineTerminalTest.*' --gtest_brief=1 || status=$?
+  build/tests/visitlog_wine_tests --gtest_brief=1 || status=$?
 wineserver -k || true
 exit "$status"

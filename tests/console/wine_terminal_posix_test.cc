@@ -14,7 +14,8 @@
 // The Windows program is run by VISITLOG_WINDOWS_COMMAND, a Wine loader and
 // the program ("/usr/lib/wine/wine64 build-win64/visitlog.exe"), with Wine's
 // prefix in WINEPREFIX; scripts/checks/wine_console.sh builds the program and
-// sets both. Without it the tests say so and do not run.
+// sets both and runs this test binary (visitlog_wine_tests, which ctest does
+// not list). Without it the tests say so and do not run.
 #include <gtest/gtest.h>
 
 #include <chrono>
