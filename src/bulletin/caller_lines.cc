@@ -326,12 +326,14 @@ char* PutCallerLine(char* p, const CallerRecordView& recordSeen, int16_t duratio
   return PutNumberText<3>(p, record.Node);
 }
 
-// The same followed by CR LF: the line as the file gets it.
-void PutEndedCallerLine(LineBuffer* out, const CallerRecordView& record, int16_t duration,
+// The same followed by CR LF, as the file gets it, built in the display
+// file's queue.
+void PutEndedCallerLine(DisplayFile* display, const CallerRecordView& record, int16_t duration,
                         bool postDroppedCarrier, std::string_view droppedColumn) {
-  char* p = PutCallerLine(out->Bytes, record, duration, postDroppedCarrier, droppedColumn);
+  char* const start = DisplayLineRoom(display, sizeof LineBuffer::Bytes);
+  char* p = PutCallerLine(start, record, duration, postDroppedCarrier, droppedColumn);
   p = PutText(p, "\r\n");
-  out->Size = static_cast<size_t>(p - out->Bytes);
+  DisplayLineBuilt(display, static_cast<size_t>(p - start));
 }
 
 // The filters of the listing, in their order; true when the record is left out.
@@ -412,9 +414,11 @@ int16_t CallDuration(int16_t logonTime, int16_t logoffTime) {
   return static_cast<int16_t>(duration);
 }
 
-ListingTotals ListCallers(int32_t recordCount, const RunOptions& options, const BbsConfig& config,
-                          const ExclusionList& exclusions, CallerStore* store,
-                          DisplayFile* display) {
+// Flattened: every step of a record whose code is here (the filters, the
+// call's length, the line) is inlined into the one loop.
+[[gnu::flatten]] ListingTotals ListCallers(int32_t recordCount, const RunOptions& options,
+                                           const BbsConfig& config, const ExclusionList& exclusions,
+                                           CallerStore* store, DisplayFile* display) {
   ListingTotals totals;
   const bool quiet = QuietMode();
   const std::string sysopKey = SysopKey(config.SysopName);
@@ -439,9 +443,7 @@ ListingTotals ListCallers(int32_t recordCount, const RunOptions& options, const 
       }
       int16_t duration = CallDuration(record.LogonTime, record.LogoffTime);
       if (duration <= kLongestCall) {
-        LineBuffer line;
-        PutEndedCallerLine(&line, record, duration, options.PostDroppedCarrier, droppedColumn);
-        WriteEndedDisplayLine(display, line.View());
+        PutEndedCallerLine(display, record, duration, options.PostDroppedCarrier, droppedColumn);
         ++totals.Calls;
         totals.Minutes += duration;
       }

@@ -1,5 +1,6 @@
 #include "bulletin/display_file.h"
 
+#include <cstring>
 #include <string>
 
 #include "platform/cp437.h"
@@ -28,7 +29,16 @@ void WriteDisplayLine(DisplayFile* display, std::string_view text) {
 }
 
 void WriteEndedDisplayLine(DisplayFile* display, std::string_view line) {
-  QueueWrite(display->Handle, line);
+  std::memcpy(DisplayLineRoom(display, line.size()), line.data(), line.size());
+  DisplayLineBuilt(display, line.size());
+}
+
+char* DisplayLineRoom(DisplayFile* display, size_t most) {
+  return QueueRoom(display->Handle, most);
+}
+
+void DisplayLineBuilt(DisplayFile* display, size_t used) {
+  QueueKept(display->Handle, used);
   ++display->LineCount;
   if (display->Handle.QueuedSize() > kFlushThreshold) FlushDisplayLines(display);
 }

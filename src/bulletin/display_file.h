@@ -31,6 +31,11 @@ inline constexpr std::string_view kColumnHeader =
 void WriteDisplayLine(DisplayFile* display, std::string_view text);
 // The same for a line that already ends with its CR LF (queued in one piece).
 void WriteEndedDisplayLine(DisplayFile* display, std::string_view line);
+// Room for one line of at most `most` bytes, CR LF included, to be built in
+// place (the listing's way, copying nothing); DisplayLineBuilt then takes
+// its `used` bytes as the next line.
+char* DisplayLineRoom(DisplayFile* display, size_t most);
+void DisplayLineBuilt(DisplayFile* display, size_t used);
 // Writes what WriteDisplayLine gathered; the display-file handler guards it.
 void FlushDisplayLines(DisplayFile* display);
 // Writes the pending lines and closes the file (the display-file handler guards both).

@@ -3,6 +3,7 @@
 #include "platform/dos_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/dos_file_host.h"
@@ -75,7 +76,7 @@ int OpenDosFile(std::string_view dosPath, ShareMode mode, DosFile* file) {
   file->TextBuffer.clear();
   file->TextPosition = 0;
   file->TextSourceDone = false;
-  file->Queued.clear();
+  file->QueueUsed = 0;
   file->QueuedAt = 0;
   OpenFiles().push_back(file);
   return kNoFailure;
@@ -98,17 +99,31 @@ void CloseAllFiles() {
   }
 }
 
+char* QueueRoom(DosFile& file, size_t most) {
+  if (file.QueueCapacity - file.QueueUsed < most) {
+    // Doubled at least, so a long queue is moved a few times only.
+    const size_t capacity = std::max(file.QueueUsed + most, 2 * file.QueueCapacity);
+    auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+    if (file.QueueUsed != 0) std::memcpy(grown.get(), file.QueueBuffer.get(), file.QueueUsed);
+    file.QueueBuffer = std::move(grown);
+    file.QueueCapacity = capacity;
+  }
+  return file.QueueBuffer.get() + file.QueueUsed;
+}
+
 void QueueWrite(DosFile& file, std::string_view bytes) {
-  file.Queued.append(bytes);
+  if (bytes.empty()) return;
+  std::memcpy(QueueRoom(file, bytes.size()), bytes.data(), bytes.size());
+  QueueKept(file, bytes.size());
 }
 
 int WriteQueued(DosFile& file) {
-  if (file.Queued.empty()) return kNoFailure;
-  auto bytes = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(file.Queued.data()),
-                                        file.Queued.size());
+  if (file.QueueUsed == 0) return kNoFailure;
+  auto bytes = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(file.QueueBuffer.get()),
+                                        file.QueueUsed);
   if (int failure = WriteAt(file, file.QueuedAt, bytes)) return failure;
-  file.QueuedAt += static_cast<int64_t>(file.Queued.size());
-  file.Queued.clear();
+  file.QueuedAt += static_cast<int64_t>(file.QueueUsed);
+  file.QueueUsed = 0;
   return kNoFailure;
 }
 

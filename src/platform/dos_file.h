@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,7 +36,7 @@ struct DosFile {
 
   bool IsOpen() const { return Fd >= 0; }
   // How many bytes QueueWrite has gathered that are not written yet.
-  size_t QueuedSize() const { return Queued.size(); }
+  size_t QueuedSize() const { return QueueUsed; }
 
   int Fd = -1;
   std::string HostPath;
@@ -43,8 +44,12 @@ struct DosFile {
   std::string TextBuffer;
   size_t TextPosition = 0;
   bool TextSourceDone = false;  // no more bytes to read ahead (end or Ctrl-Z)
-  // Writing: bytes accepted for the file at QueuedAt and not written yet.
-  std::string Queued;
+  // Writing: bytes accepted for the file at QueuedAt and not written yet,
+  // the first QueueUsed bytes of QueueBuffer (QueueCapacity long). A plain
+  // buffer rather than a string, so a line can be built in place in it.
+  std::unique_ptr<char[]> QueueBuffer;
+  size_t QueueUsed = 0;
+  size_t QueueCapacity = 0;
   int64_t QueuedAt = 0;
 };
 
@@ -79,6 +84,13 @@ int WriteAt(DosFile& file, int64_t offset, std::span<const uint8_t> data);
 // writes the same bytes at the same place.
 void QueueWrite(DosFile& file, std::string_view bytes);
 int WriteQueued(DosFile& file);
+// Room for at most `most` more bytes behind the queued ones, written in
+// place and then queued with QueueKept (the bytes past those kept are not).
+// The room stays valid until the next queue operation.
+char* QueueRoom(DosFile& file, size_t most);
+inline void QueueKept(DosFile& file, size_t used) {
+  file.QueueUsed += used;
+}
 int FileLength(DosFile& file, int64_t* length);
 int DeleteDosFile(std::string_view dosPath);
 

@@ -35,7 +35,9 @@ namespace {
 constexpr int kValueWidth = 22;
 
 void RunSteps(std::string_view commandLine) {
-  ChoosePalette();
+  // Colours only ever go to a terminal: without one, the terminal's
+  // description is not read at all (a run for a script costs less).
+  if (ConsoleIsTerminal()) ChoosePalette();
   KeyboardStart();
   ArmTimer(AbortCheck);
 

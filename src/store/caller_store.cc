@@ -170,7 +170,6 @@ const uint8_t* NextRecordBytes(CallerStore* store) {
          static_cast<size_t>(k - store->ReadAheadFirst) * kCallerRecordSize;
 }
 
-
 int32_t OpenStore(CurrentDays days, const BbsConfig& config, const FileNames& names,
                   CallerStore* store) {
   store->Path = config.DataPath + names.StoreFile;
@@ -250,7 +249,7 @@ void ReadNextCaller(CallerStore* store, CallerRecord* record) {
   DecodeCallerRecordInto(NextRecordBytes(store), record);
 }
 
-CallerRecordView ReadNextCallerView(CallerStore* store) {
+CallerRecordView ReadAheadAndView(CallerStore* store) {
   return ViewCallerRecord(NextRecordBytes(store));
 }
 

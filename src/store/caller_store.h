@@ -57,8 +57,18 @@ CallerRecord ReadNextCaller(CallerStore* store);
 // The same into an existing record (no allocation once its texts have room).
 void ReadNextCaller(CallerStore* store, CallerRecord* record);
 // The same in place: the view's texts are valid until the next read or the
-// closing (the listing's way, copying nothing).
-CallerRecordView ReadNextCallerView(CallerStore* store);
+// closing (the listing's way, copying nothing). Inline for a record already
+// read ahead; ReadAheadAndView reads ahead first.
+CallerRecordView ReadAheadAndView(CallerStore* store);
+inline CallerRecordView ReadNextCallerView(CallerStore* store) {
+  const int64_t k = store->NextRecord;
+  if (k < store->ReadAheadFirst || k >= store->ReadAheadFirst + store->ReadAheadCount) {
+    return ReadAheadAndView(store);
+  }
+  ++store->NextRecord;
+  return ViewCallerRecord(store->ReadAhead.data() +
+                          static_cast<size_t>(k - store->ReadAheadFirst) * kCallerRecordSize);
+}
 // Closes the read handle under the caller-store handler.
 void CloseStoreForDisplay(CallerStore* store);
 

@@ -7,16 +7,7 @@ namespace visitlog {
 namespace {
 
 namespace field {
-constexpr size_t kNode = 0;
-constexpr size_t kLogonTime = 2;
-constexpr size_t kLogoffTime = 4;
-constexpr size_t kUserName = 6;
-constexpr size_t kFrom = 31;
-constexpr size_t kUserTag = 61;
-constexpr size_t kSpeed = 71;
-constexpr size_t kEcFlag = 73;
-constexpr size_t kCarrierFlag = 74;
-constexpr size_t kCallCount = 75;
+using namespace record_field;
 constexpr size_t kVersion = 0;
 constexpr size_t kDayKey = 4;
 constexpr size_t kRecordCount = 8;
@@ -44,10 +35,6 @@ void EncodeFixed16(uint8_t* out, int16_t value) {
 void EncodeFixed32(uint8_t* out, int32_t value) {
   auto bits = static_cast<uint32_t>(value);
   for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>((bits >> (8 * i)) & 0xFF);
-}
-
-int16_t DecodeFixed16(const uint8_t* in) {
-  return static_cast<int16_t>(static_cast<uint16_t>(in[0] | (in[1] << 8)));
 }
 
 int32_t DecodeFixed32(const uint8_t* in) {
@@ -109,24 +96,6 @@ void DecodeCallerRecordInto(const uint8_t* bytes, CallerRecord* record) {
   record->EcFlag = static_cast<char>(bytes[field::kEcFlag]);
   record->CarrierFlag = bytes[field::kCarrierFlag];
   record->CallCount = DecodeFixed16(bytes + field::kCallCount);
-}
-
-CallerRecordView ViewCallerRecord(const uint8_t* bytes) {
-  auto text = [bytes](size_t offset, size_t width) {
-    return std::string_view(reinterpret_cast<const char*>(bytes + offset), width);
-  };
-  CallerRecordView view;
-  view.Node = DecodeFixed16(bytes + field::kNode);
-  view.LogonTime = DecodeFixed16(bytes + field::kLogonTime);
-  view.LogoffTime = DecodeFixed16(bytes + field::kLogoffTime);
-  view.UserName = text(field::kUserName, kUserNameWidth);
-  view.From = text(field::kFrom, kFromWidth);
-  view.UserTag = text(field::kUserTag, kUserTagWidth);
-  view.Speed = DecodeFixed16(bytes + field::kSpeed);
-  view.EcFlag = static_cast<char>(bytes[field::kEcFlag]);
-  view.CarrierFlag = bytes[field::kCarrierFlag];
-  view.CallCount = DecodeFixed16(bytes + field::kCallCount);
-  return view;
 }
 
 CallerRecordView ViewOf(const CallerRecord& record) {

@@ -22,6 +22,20 @@ inline constexpr size_t kCallerRecordSize = 77;
 inline constexpr char kStoreVersion[] = "3.30";
 inline constexpr uint8_t kCarrierDropped = 255;
 
+// Where each field of a record starts.
+namespace record_field {
+inline constexpr size_t kNode = 0;
+inline constexpr size_t kLogonTime = 2;
+inline constexpr size_t kLogoffTime = 4;
+inline constexpr size_t kUserName = 6;
+inline constexpr size_t kFrom = 31;
+inline constexpr size_t kUserTag = 61;
+inline constexpr size_t kSpeed = 71;
+inline constexpr size_t kEcFlag = 73;
+inline constexpr size_t kCarrierFlag = 74;
+inline constexpr size_t kCallCount = 75;
+}  // namespace record_field
+
 inline constexpr size_t kUserNameWidth = 25;
 inline constexpr size_t kFromWidth = 30;
 inline constexpr size_t kUserTagWidth = 10;
@@ -78,7 +92,8 @@ CallerRecord DecodeCallerRecord(const RecordBytes& bytes);
 // The same into an existing record, reusing its texts' room: the listing
 // decodes a whole day through one record.
 void DecodeCallerRecordInto(const uint8_t* bytes, CallerRecord* record);
-// The record at `bytes` (kCallerRecordSize of them) in place.
+// The record at `bytes` (kCallerRecordSize of them) in place. Inline: the
+// listing views every record of the day.
 CallerRecordView ViewCallerRecord(const uint8_t* bytes);
 // A decoded record seen as a view (its texts as they are, of any length).
 CallerRecordView ViewOf(const CallerRecord& record);
@@ -86,7 +101,28 @@ CallerRecordView ViewOf(const CallerRecord& record);
 // Little-endian fixed-width integers.
 void EncodeFixed16(uint8_t* out, int16_t value);
 void EncodeFixed32(uint8_t* out, int32_t value);
-int16_t DecodeFixed16(const uint8_t* in);
+inline int16_t DecodeFixed16(const uint8_t* in) {
+  return static_cast<int16_t>(static_cast<uint16_t>(in[0] | (in[1] << 8)));
+}
 int32_t DecodeFixed32(const uint8_t* in);
+
+inline CallerRecordView ViewCallerRecord(const uint8_t* bytes) {
+  using namespace record_field;
+  auto text = [bytes](size_t offset, size_t width) {
+    return std::string_view(reinterpret_cast<const char*>(bytes + offset), width);
+  };
+  CallerRecordView view;
+  view.Node = DecodeFixed16(bytes + kNode);
+  view.LogonTime = DecodeFixed16(bytes + kLogonTime);
+  view.LogoffTime = DecodeFixed16(bytes + kLogoffTime);
+  view.UserName = text(kUserName, kUserNameWidth);
+  view.From = text(kFrom, kFromWidth);
+  view.UserTag = text(kUserTag, kUserTagWidth);
+  view.Speed = DecodeFixed16(bytes + kSpeed);
+  view.EcFlag = static_cast<char>(bytes[kEcFlag]);
+  view.CarrierFlag = bytes[kCarrierFlag];
+  view.CallCount = DecodeFixed16(bytes + kCallCount);
+  return view;
+}
 
 }  // namespace visitlog
