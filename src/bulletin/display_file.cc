@@ -14,8 +14,10 @@ namespace visitlog {
 
 namespace {
 
-// Queued lines are written once they pass this size: a few hundred lines per
-// write, so a long day costs a handful of writes instead of one per line.
+// Queued lines are written once they pass this size, in whole blocks of it
+// at block boundaries of the file: a few hundred lines per write, so a long
+// day costs a handful of writes instead of one per line, each of whole
+// pages.
 constexpr size_t kFlushThreshold = size_t{64} * 1024;
 
 // The frame's inner width; lines 1 to 3 are 79 characters wide.
@@ -40,7 +42,11 @@ char* DisplayLineRoom(DisplayFile* display, size_t most) {
 void DisplayLineBuilt(DisplayFile* display, size_t used) {
   QueueKept(display->Handle, used);
   ++display->LineCount;
-  if (display->Handle.QueuedSize() > kFlushThreshold) FlushDisplayLines(display);
+  if (display->Handle.QueuedSize() > kFlushThreshold) {
+    // A repeated write starts again at the same offset, so it writes the same bytes.
+    Guarded(Handler::DisplayFile, location::kDisplayFileWriteLine, display->ReportedName,
+            [&] { return WriteQueuedBlocks(display->Handle, kFlushThreshold); });
+  }
 }
 
 void FlushDisplayLines(DisplayFile* display) {

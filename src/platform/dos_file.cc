@@ -127,6 +127,20 @@ int WriteQueued(DosFile& file) {
   return kNoFailure;
 }
 
+int WriteQueuedBlocks(DosFile& file, size_t block) {
+  const auto end = static_cast<uint64_t>(file.QueuedAt) + file.QueueUsed;
+  const uint64_t blockEnd = end - end % block;
+  if (blockEnd <= static_cast<uint64_t>(file.QueuedAt)) return kNoFailure;
+  const auto whole = static_cast<size_t>(blockEnd - static_cast<uint64_t>(file.QueuedAt));
+  auto bytes =
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(file.QueueBuffer.get()), whole);
+  if (int failure = WriteAt(file, file.QueuedAt, bytes)) return failure;
+  file.QueuedAt += static_cast<int64_t>(whole);
+  file.QueueUsed -= whole;
+  std::memmove(file.QueueBuffer.get(), file.QueueBuffer.get() + whole, file.QueueUsed);
+  return kNoFailure;
+}
+
 int ReadExactAt(DosFile& file, int64_t offset, std::span<uint8_t> out) {
   size_t got = 0;
   if (int failure = ReadAt(file, offset, out, &got)) return failure;
