@@ -289,17 +289,20 @@ int main(int argc, char** argv) {
   }
   // Growth per record between neighbouring sizes from 10,000 records on: the
   // fixed cost of a run cancels, and a linear cost gives the same figure in
-  // every step.
+  // every step. The system's own cost per byte grows too once the files no
+  // longer fit its cache well (the floor shows it), so linearity is judged
+  // on the program's growth over the floor's in the same step.
   double slowest = 0, fastest = 1e9;
   for (size_t i = 3; i < rows.size(); ++i) {
     const Row& a = rows[i - 1];
     const Row& b = rows[i];
     const double perRecord = (b.Program.Seconds - a.Program.Seconds) / (b.Records - a.Records);
     const double floorPerRecord = (b.Floor.Seconds - a.Floor.Seconds) / (b.Records - a.Records);
-    std::printf("growth per record (%d to %d): visitlog %.3f us, floor %.3f us\n", a.Records,
-                b.Records, perRecord * 1e6, floorPerRecord * 1e6);
-    slowest = std::max(slowest, perRecord);
-    fastest = std::min(fastest, perRecord);
+    const double relative = perRecord / floorPerRecord;
+    std::printf("growth per record (%d to %d): visitlog %.3f us, floor %.3f us, ratio %.2f\n",
+                a.Records, b.Records, perRecord * 1e6, floorPerRecord * 1e6, relative);
+    slowest = std::max(slowest, relative);
+    fastest = std::min(fastest, relative);
   }
   const Row& big = rows.back();
   const double memory = static_cast<double>(big.Program.MaxRssKiB) / rows[1].Program.MaxRssKiB;
@@ -312,9 +315,9 @@ int main(int argc, char** argv) {
   const Row& million = quick ? rows.back() : rows[4];
   const double millionRatio = million.Program.Seconds / million.Floor.Seconds;
   std::printf(
-      "targets: %d records within 1.10x floor: %s (%.2f); growth per record within 25%% from "
-      "10,000 to %d records: %s (%.2f); memory flat within 10%%: %s; empty store within 1.10x "
-      "minimal: %s (%.2f)\n",
+      "targets: %d records within 1.10x floor: %s (%.2f); growth per record over the floor's "
+      "within 25%% from 10,000 to %d records: %s (%.2f); memory flat within 10%%: %s; empty "
+      "store within 1.10x minimal: %s (%.2f)\n",
       million.Records, Verdict(millionRatio <= 1.10), millionRatio, big.Records,
       Verdict(slowest <= 1.25 * fastest), slowest / fastest,
       Verdict(memory <= 1.10 && memory >= 0.90), Verdict(emptyRatio <= 1.10), emptyRatio);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "platform/failure.h"
@@ -126,6 +127,40 @@ TEST(DosFileTest, QueuedBytesAreWrittenInOrderAndByCloseAllFiles) {
   CloseAllFiles();
   EXPECT_FALSE(file.IsOpen());
   EXPECT_EQ(tools::ReadFileBytes(path), "line 1\r\nline 2\r\nline 3\r\n");
+}
+
+// Block writes take only the queued bytes up to a block boundary of the
+// file; the rest waits, and the file is the same bytes in the end. A queue
+// that grows past its room keeps every byte (lines built in place too).
+TEST(DosFileTest, BlockWritesStopAtBlockBoundariesOfTheFile) {
+  tools::TempTree tree;
+  std::string path = tree.Join("LIST.BBS");
+  DosFile file;
+  ASSERT_EQ(OpenDosFile(path, ShareMode::CreateDenyWrite, &file), kNoFailure);
+  std::string expected;
+  auto queue = [&](const std::string& bytes) {
+    QueueWrite(file, bytes);
+    expected += bytes;
+  };
+  queue("0123456");  // 7 bytes: no whole block of 16, one of 4
+  ASSERT_EQ(WriteQueuedBlocks(file, 16), kNoFailure);
+  EXPECT_EQ(tools::ReadFileBytes(path), "") << "no whole block";
+  ASSERT_EQ(WriteQueuedBlocks(file, 4), kNoFailure);
+  EXPECT_EQ(tools::ReadFileBytes(path), "0123");
+  EXPECT_EQ(file.QueuedSize(), 3u);
+  // Built in place: room for more than is kept.
+  char* room = QueueRoom(file, 100);
+  std::memcpy(room, "789abcdefghij", 13);
+  QueueKept(file, 13);
+  expected += "789abcdefghij";
+  ASSERT_EQ(WriteQueuedBlocks(file, 8), kNoFailure);  // up to offset 16 of 20
+  EXPECT_EQ(tools::ReadFileBytes(path), expected.substr(0, 16));
+  EXPECT_EQ(file.QueuedSize(), expected.size() - 16);
+  std::string many(100000, 'x');
+  queue(many);
+  ASSERT_EQ(WriteQueued(file), kNoFailure);
+  EXPECT_EQ(tools::ReadFileBytes(path), expected);
+  EXPECT_EQ(file.QueuedSize(), 0u);
 }
 
 }  // namespace
