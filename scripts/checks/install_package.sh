@@ -10,7 +10,7 @@ source scripts/need-packages.sh
 need_packages man-db groff-base lintian
 
 cmake --preset default >/dev/null
-cmake --build --preset default --target visitlog bbsview >/dev/null
+cmake --build --preset default --target visitlog bbsview compressed_docs >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
