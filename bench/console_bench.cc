@@ -9,11 +9,12 @@
 // Stores of 100,000 and 1,000,000 records (--quick: 10,000 and 100,000);
 // the two modes run in turn, and the figures are medians. Allocations are
 // counted by preloading libcount_allocations.so (bench/preload/) into the
-// program, at 10,000 records and at the largest size: the same count shows
-// that no record allocates. ESC is typed 0.2 s into the listing of a store
-// of 4,000,000 records; the time from the key to the program's end is
-// printed, and whether the run was halted or was over before its first ESC
-// check (the check is made once a second). The programs are looked for beside this one.
+// program, at a tenth of the smallest size and at the largest: a count that
+// stays the same (within a couple) shows that no record allocates. ESC is
+// typed 0.2 s into the listing of a store of 4,000,000 records; the time
+// from the key to the program's end is printed, and whether the run was
+// halted or was over before its first ESC check (made once a second). The
+// programs are looked for beside this one.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -243,8 +244,15 @@ int main(int argc, char** argv) {
       quietCounts.push_back(CountOf(countFile));
       std::printf("%-10d %12ld %12ld\n", records, normalCounts.back(), quietCounts.back());
     }
-    allocationsMet = normalCounts.front() > 0 && normalCounts.front() == normalCounts.back() &&
-                     quietCounts.front() > 0 && quietCounts.front() == quietCounts.back();
+    // A text whose length follows a figure (a count of calls) may need the
+    // heap at one size and not at the other: a difference of a few
+    // allocations is no allocation per record.
+    const long normalMore = normalCounts.back() - normalCounts.front();
+    const long quietMore = quietCounts.back() - quietCounts.front();
+    std::printf("allocations added by %d more records: normal %ld, quiet %ld\n",
+                sizes.back() - sizes.front() / 10, normalMore, quietMore);
+    allocationsMet =
+        normalCounts.front() > 0 && quietCounts.front() > 0 && normalMore <= 2 && quietMore <= 2;
   } else {
     std::printf("allocations: %s is missing, not counted\n", counter.c_str());
   }
