@@ -14,12 +14,6 @@ namespace visitlog {
 
 namespace {
 
-// Queued lines are written once they pass this size, in whole blocks of it
-// at block boundaries of the file: a few hundred lines per write, so a long
-// day costs a handful of writes instead of one per line, each of whole
-// pages.
-constexpr size_t kFlushThreshold = size_t{64} * 1024;
-
 // The frame's inner width; lines 1 to 3 are 79 characters wide.
 constexpr int kInnerWidth = 77;
 
@@ -35,18 +29,10 @@ void WriteEndedDisplayLine(DisplayFile* display, std::string_view line) {
   DisplayLineBuilt(display, line.size());
 }
 
-char* DisplayLineRoom(DisplayFile* display, size_t most) {
-  return QueueRoom(display->Handle, most);
-}
-
-void DisplayLineBuilt(DisplayFile* display, size_t used) {
-  QueueKept(display->Handle, used);
-  ++display->LineCount;
-  if (display->Handle.QueuedSize() > kFlushThreshold) {
-    // A repeated write starts again at the same offset, so it writes the same bytes.
-    Guarded(Handler::DisplayFile, location::kDisplayFileWriteLine, display->ReportedName,
-            [&] { return WriteQueuedBlocks(display->Handle, kFlushThreshold); });
-  }
+void WriteDisplayBlocks(DisplayFile* display) {
+  // A repeated write starts again at the same offset, so it writes the same bytes.
+  Guarded(Handler::DisplayFile, location::kDisplayFileWriteLine, display->ReportedName,
+          [&] { return WriteQueuedBlocks(display->Handle, kDisplayWriteBlock); });
 }
 
 void FlushDisplayLines(DisplayFile* display) {

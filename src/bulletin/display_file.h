@@ -34,8 +34,20 @@ void WriteEndedDisplayLine(DisplayFile* display, std::string_view line);
 // Room for one line of at most `most` bytes, CR LF included, to be built in
 // place (the listing's way, copying nothing); DisplayLineBuilt then takes
 // its `used` bytes as the next line.
-char* DisplayLineRoom(DisplayFile* display, size_t most);
-void DisplayLineBuilt(DisplayFile* display, size_t used);
+// Inline, as the listing builds every line this way. Queued lines are
+// written once they pass kDisplayWriteBlock, in whole blocks of it at block
+// boundaries of the file: a few hundred lines per write, so a long day
+// costs a handful of writes instead of one per line, each of whole pages.
+inline constexpr size_t kDisplayWriteBlock = size_t{64} * 1024;
+void WriteDisplayBlocks(DisplayFile* display);
+inline char* DisplayLineRoom(DisplayFile* display, size_t most) {
+  return QueueRoom(display->Handle, most);
+}
+inline void DisplayLineBuilt(DisplayFile* display, size_t used) {
+  QueueKept(display->Handle, used);
+  ++display->LineCount;
+  if (display->Handle.QueuedSize() > kDisplayWriteBlock) WriteDisplayBlocks(display);
+}
 // Writes what WriteDisplayLine gathered; the display-file handler guards it.
 void FlushDisplayLines(DisplayFile* display);
 // Writes the pending lines and closes the file (the display-file handler guards both).

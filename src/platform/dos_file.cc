@@ -99,16 +99,13 @@ void CloseAllFiles() {
   }
 }
 
-char* QueueRoom(DosFile& file, size_t most) {
-  if (file.QueueCapacity - file.QueueUsed < most) {
-    // Doubled at least, so a long queue is moved a few times only.
-    const size_t capacity = std::max(file.QueueUsed + most, 2 * file.QueueCapacity);
-    auto grown = std::make_unique_for_overwrite<char[]>(capacity);
-    if (file.QueueUsed != 0) std::memcpy(grown.get(), file.QueueBuffer.get(), file.QueueUsed);
-    file.QueueBuffer = std::move(grown);
-    file.QueueCapacity = capacity;
-  }
-  return file.QueueBuffer.get() + file.QueueUsed;
+void GrowQueue(DosFile& file, size_t most) {
+  // Doubled at least, so a long queue is moved a few times only.
+  const size_t capacity = std::max(file.QueueUsed + most, 2 * file.QueueCapacity);
+  auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+  if (file.QueueUsed != 0) std::memcpy(grown.get(), file.QueueBuffer.get(), file.QueueUsed);
+  file.QueueBuffer = std::move(grown);
+  file.QueueCapacity = capacity;
 }
 
 void QueueWrite(DosFile& file, std::string_view bytes) {

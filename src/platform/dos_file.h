@@ -92,7 +92,12 @@ int WriteQueuedBlocks(DosFile& file, size_t block);
 // Room for at most `most` more bytes behind the queued ones, written in
 // place and then queued with QueueKept (the bytes past those kept are not).
 // The room stays valid until the next queue operation.
-char* QueueRoom(DosFile& file, size_t most);
+// Inline while the room is there; GrowQueue makes more.
+void GrowQueue(DosFile& file, size_t most);
+inline char* QueueRoom(DosFile& file, size_t most) {
+  if (file.QueueCapacity - file.QueueUsed < most) GrowQueue(file, most);
+  return file.QueueBuffer.get() + file.QueueUsed;
+}
 inline void QueueKept(DosFile& file, size_t used) {
   file.QueueUsed += used;
 }
