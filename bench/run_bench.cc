@@ -8,10 +8,12 @@
 // too) and, interleaved with it, the floor program (bench/floor.cc), which
 // reads the same store and writes a file of the display file's size with as
 // many bytes per line as the display file's caller lines. Time is the median
-// wall time of the repetitions; memory is the peak resident size (wait4's
-// ru_maxrss). Then: the empty store against a minimal program that opens the
-// same files (bench/minimal_open.cc), and 256 runs started at once on a
-// store of 10,000 records. The programs are looked for beside this one.
+// wall time of the repetitions, and the ratio the median of the two
+// programs' ratios round by round (a slow moment of the machine counts for
+// both); memory is the peak resident size (wait4's ru_maxrss). Then: the
+// empty store against a minimal program that opens the same files
+// (bench/minimal_open.cc), and 256 runs started at once on a store of 10,000
+// records. The programs are looked for beside this one.
 // --quick stops at 100,000 records and starts 64 runs at once.
 #include <fcntl.h>
 #include <malloc.h>
@@ -168,10 +170,20 @@ struct Row {
   Measure Program;
   Measure Floor;
   long DisplayBytes;
+  double Ratio;  // the median of the ratios of runs in the same round
 };
 
+double MedianRatio(const std::vector<Measure>& a, const std::vector<Measure>& b) {
+  std::vector<double> ratios;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    ratios.push_back(a[i].Seconds / b[i].Seconds);
+  std::sort(ratios.begin(), ratios.end());
+  return ratios[ratios.size() / 2];
+}
+
 int Repetitions(int records) {
-  if (records >= 1000000) return 5;
+  if (records >= 4000000) return 5;
+  if (records >= 1000000) return 9;
   if (records >= 100000) return 7;
   if (records >= 10000) return 9;
   return 21;
@@ -257,6 +269,7 @@ int main(int argc, char** argv) {
   if (quick) sizes = {0, 100, 10000, 100000};
   std::vector<Row> rows;
   Measure emptyMinimal;
+  double emptyRatio = 0;
   for (int records : sizes) {
     TempTree tree("visitlog-bench");
     SampleBoard board = BuildSampleBoard(tree.Path(), SampleBoardSetup());
@@ -275,17 +288,21 @@ int main(int argc, char** argv) {
                   board.NodeDir(1)));
       if (records == 0) minimalRuns.push_back(RunOnce({minimal, floorOut}, board.NodeDir(1)));
     }
-    rows.push_back({records, Summary(program), Summary(floorRuns), displayBytes});
-    if (records == 0) emptyMinimal = Summary(minimalRuns);
+    rows.push_back({records, Summary(program), Summary(floorRuns), displayBytes,
+                    MedianRatio(program, floorRuns)});
+    if (records == 0) {
+      emptyMinimal = Summary(minimalRuns);
+      emptyRatio = MedianRatio(program, minimalRuns);
+    }
   }
 
   std::printf("%-10s %12s %10s %7s %12s %10s %12s\n", "records", "visitlog ms", "floor ms", "ratio",
               "visitlog KiB", "floor KiB", "display KiB");
   for (const Row& row : rows) {
     std::printf("%-10d %12.2f %10.2f %7.2f %12ld %10ld %12ld%s\n", row.Records,
-                row.Program.Seconds * 1e3, row.Floor.Seconds * 1e3,
-                row.Program.Seconds / row.Floor.Seconds, row.Program.MaxRssKiB, row.Floor.MaxRssKiB,
-                row.DisplayBytes / 1024, row.Program.Status == 0 ? "" : "  (exit status not 0)");
+                row.Program.Seconds * 1e3, row.Floor.Seconds * 1e3, row.Ratio,
+                row.Program.MaxRssKiB, row.Floor.MaxRssKiB, row.DisplayBytes / 1024,
+                row.Program.Status == 0 ? "" : "  (exit status not 0)");
   }
   // Growth per record between neighbouring sizes from 10,000 records on: the
   // fixed cost of a run cancels, and a linear cost gives the same figure in
@@ -307,13 +324,12 @@ int main(int argc, char** argv) {
   const Row& big = rows.back();
   const double memory = static_cast<double>(big.Program.MaxRssKiB) / rows[1].Program.MaxRssKiB;
   std::printf("peak memory %d records / 100 records: %.3f\n", big.Records, memory);
-  const double emptyRatio = rows[0].Program.Seconds / emptyMinimal.Seconds;
   std::printf("empty store: visitlog %.2f ms, minimal program %.2f ms, ratio %.2f\n",
               rows[0].Program.Seconds * 1e3, emptyMinimal.Seconds * 1e3, emptyRatio);
 
   // The ratio target is for a million records (the largest size with --quick).
   const Row& million = quick ? rows.back() : rows[4];
-  const double millionRatio = million.Program.Seconds / million.Floor.Seconds;
+  const double millionRatio = million.Ratio;
   std::printf(
       "targets: %d records within 1.10x floor: %s (%.2f); growth per record over the floor's "
       "within 25%% from 10,000 to %d records: %s (%.2f); memory flat within 10%%: %s; empty "
