@@ -13,8 +13,10 @@
 // stays the same (within a couple) shows that no record allocates. ESC is
 // typed 0.2 s into the listing of a store of 4,000,000 records; the time
 // from the key to the program's end is printed, and whether the run was
-// halted or was over before its first ESC check (made once a second). The
-// programs are looked for beside this one.
+// halted or was over before its first ESC check (made once a second), and
+// again with the program's clock at ten times the speed (faketime), so that
+// the check falls in the middle of the listing. The programs are looked for
+// beside this one.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -32,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "program_command.h"
 #include "sample_board.h"
 #include "store_image.h"
 #include "temp_tree.h"
@@ -274,10 +277,26 @@ int main(int argc, char** argv) {
                      "it started");
   }
 
+  // The same with the program's clock at ten times the speed (faketime's
+  // library preloaded): its once-a-second ESC check comes every 0.1 s, so
+  // the key is taken in the middle of the listing, with the clock read only
+  // once every few hundred records.
+  bool fastEscMet = true;
+  const std::string faketime = visitlog::tools::FaketimeLibraryPath();
+  if (!faketime.empty()) {
+    Outcome fast = RunInTerminal(program, nodeDir, {"BENCH"},
+                                 {"LD_PRELOAD=" + faketime, "FAKETIME=+0 x10"}, escAfter);
+    std::printf(
+        "the same with the program's clock at ten times the speed (an ESC check every "
+        "0.1 s): the run ended %.3f s after the key, %.3f s after its start, %s\n",
+        fast.EscToEnd, fast.Seconds, fast.Halted ? "with \"Execution halted...\"" : "normally");
+    fastEscMet = fast.Halted && fast.EscToEnd >= 0 && fast.EscToEnd <= 1.0;
+  }
+
   std::printf(
       "targets: normal within 1.15x quiet: %s; no allocation per record: %s; ESC ends "
       "the run within 1 s: %s\n",
       Verdict(ratiosMet), Verdict(allocationsMet),
-      Verdict(esc.EscToEnd >= 0 && esc.EscToEnd <= 1.0));
+      Verdict(esc.EscToEnd >= 0 && esc.EscToEnd <= 1.0 && fastEscMet));
   return 0;
 }
