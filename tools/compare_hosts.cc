@@ -390,6 +390,10 @@ bool IsReportComplete(const std::string& out) {
   return end != std::string::npos && out.find('\n', end) != std::string::npos;
 }
 
+// A run of a case that has not ended by then has hung (the longest, a report
+// sat out under Wine, takes some 16 seconds).
+constexpr double kRunLimitSeconds = 60;
+
 struct Side {
   std::string Root;
   SampleBoard Board;
@@ -441,14 +445,20 @@ std::vector<std::string> RunCase(const Case& c, const Options& options, const st
     }
   }
   group.Start(runs);
-  group.Wait([&](size_t i) {
-    Side& side = sides[i];
-    if (side.Program->UnderWine && !options.FullPauses && !side.EndedAfterReport &&
-        IsReportComplete(group.Results()[i].Out)) {
-      side.EndedAfterReport = true;
-      group.Kill(i);
-    }
-  });
+  group.Wait(
+      [&](size_t i) {
+        Side& side = sides[i];
+        if (side.Program->UnderWine && !options.FullPauses && !side.EndedAfterReport &&
+            IsReportComplete(group.Results()[i].Out)) {
+          side.EndedAfterReport = true;
+          group.Kill(i);
+        }
+      },
+      kRunLimitSeconds);
+  if (group.TimedOut()) {
+    problems.push_back("a run had not ended after " + std::to_string(int(kRunLimitSeconds)) +
+                       " seconds");
+  }
   for (Side& side : sides) {
     if (side.Holding) side.Holding->Release();
   }

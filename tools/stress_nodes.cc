@@ -321,7 +321,14 @@ int main(int argc, char** argv) {
       std::this_thread::sleep_until(start + std::chrono::microseconds(at));
       group.Kill(run);
     }
-    group.Wait();
+    // Runs take well under a second; one still going after this has hung.
+    constexpr double kRoundLimitSeconds = 60;
+    group.Wait({}, kRoundLimitSeconds);
+    if (group.TimedOut()) {
+      std::printf("round %d: runs still going after %.0f s were killed\n", round,
+                  kRoundLimitSeconds);
+      sound = false;
+    }
     if (options.Readers > 0) readers.Finish();
     // Some run of the round completed (no run is killed once it has ended),
     // so the display file is whole unless the last writer was killed.

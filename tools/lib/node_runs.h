@@ -29,9 +29,11 @@ struct NodeRunResult {
 
 // Reads every pipe until each is closed, appending what comes to its sink,
 // and closes the pipes (so children never block on a full pipe). onData, when
-// given, is called with a sink's index after bytes were added to it.
-void DrainPipes(const std::vector<int>& fds, const std::vector<std::string*>& sinks,
-                const std::function<void(size_t)>& onData = {});
+// given, is called with a sink's index after bytes were added to it. With a
+// limit (seconds, > 0) it gives up once the limit has passed, closing the
+// pipes still open, and returns false.
+bool DrainPipes(const std::vector<int>& fds, const std::vector<std::string*>& sinks,
+                const std::function<void(size_t)>& onData = {}, double limitSeconds = 0);
 
 class NodeRunGroup {
  public:
@@ -50,7 +52,11 @@ class NodeRunGroup {
   // Collects the output of every child and waits for all of them. onOutput,
   // when given, is called with a child's index whenever its output grew (it
   // may Kill that child, for instance once it has said what was awaited).
-  void Wait(const std::function<void(size_t)>& onOutput = {});
+  // With a limit (seconds, > 0), children whose output is not closed by then
+  // are killed and TimedOut() tells so; a process a child left behind that
+  // keeps its output open no longer holds the wait up.
+  void Wait(const std::function<void(size_t)>& onOutput = {}, double limitSeconds = 0);
+  bool TimedOut() const { return timedOut_; }
 
  private:
   int gateWrite_ = -1;
@@ -58,6 +64,7 @@ class NodeRunGroup {
   std::vector<int> errFds_;
   std::vector<NodeRunResult> results_;
   bool waited_ = false;
+  bool timedOut_ = false;
 };
 
 }  // namespace visitlog::tools

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <stdexcept>
 
 #include "child_process.h"
@@ -68,13 +69,27 @@ void NodeRunGroup::Kill(size_t i) {
   if (!waited_ && results_.at(i).Pid > 0) kill(results_[i].Pid, SIGKILL);
 }
 
-void DrainPipes(const std::vector<int>& fds, const std::vector<std::string*>& sinks,
-                const std::function<void(size_t)>& onData) {
+bool DrainPipes(const std::vector<int>& fds, const std::vector<std::string*>& sinks,
+                const std::function<void(size_t)>& onData, double limitSeconds) {
   std::vector<pollfd> polled;
   for (int fd : fds) polled.push_back({fd, POLLIN, 0});
   size_t open = polled.size();
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
   while (open > 0) {
-    if (poll(polled.data(), polled.size(), -1) < 0) {
+    int timeout = -1;
+    if (limitSeconds > 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        for (pollfd& p : polled) {
+          if (p.fd >= 0) close(p.fd);
+        }
+        return false;
+      }
+      timeout = static_cast<int>(left.count()) + 1;
+    }
+    if (poll(polled.data(), polled.size(), timeout) < 0) {
       if (errno == EINTR) continue;
       break;
     }
@@ -92,9 +107,10 @@ void DrainPipes(const std::vector<int>& fds, const std::vector<std::string*>& si
       }
     }
   }
+  return true;
 }
 
-void NodeRunGroup::Wait(const std::function<void(size_t)>& onOutput) {
+void NodeRunGroup::Wait(const std::function<void(size_t)>& onOutput, double limitSeconds) {
   Release();
   std::vector<int> fds;
   std::vector<std::string*> sinks;
@@ -105,9 +121,16 @@ void NodeRunGroup::Wait(const std::function<void(size_t)>& onOutput) {
     sinks.push_back(&results_[i].Err);
   }
   // Sinks come in pairs, output and error, per child.
-  DrainPipes(fds, sinks, [&](size_t sink) {
-    if (onOutput) onOutput(sink / 2);
-  });
+  const bool drained = DrainPipes(
+      fds, sinks,
+      [&](size_t sink) {
+        if (onOutput) onOutput(sink / 2);
+      },
+      limitSeconds);
+  if (!drained) {
+    timedOut_ = true;
+    for (size_t i = 0; i < results_.size(); ++i) Kill(i);
+  }
   for (NodeRunResult& result : results_) {
     int status = 0;
     while (waitpid(result.Pid, &status, 0) < 0 && errno == EINTR) {

@@ -31,7 +31,8 @@ std::string FaketimeLibraryPath();
 // forks, and a SIGKILL would miss the program). Under Wine only the wall
 // clock is faked: a faked monotonic clock disagrees with the wineserver's,
 // and Wine's own waits (its start-up among them) then never end; so the
-// program's pauses last their real length there. The library's path names
+// program's pauses last their real length there. Nor are file times
+// shifted there (Wine would take its prefix for out of date). The library's path names
 // the loader's own library directory, so the 32-bit Wine loader finds the
 // 32-bit library and the 64-bit one its own.
 std::map<std::string, std::string> FaketimeEnvironmentFor(const ProgramCommand& command,

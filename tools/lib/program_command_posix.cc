@@ -58,9 +58,13 @@ std::map<std::string, std::string> FaketimeEnvironmentFor(const ProgramCommand& 
             {"FAKETIME", fakeTime},
             {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
   }
+  // File times stay true: Wine compares its prefix's time stamp with its own
+  // files' times, and a shifted one makes the run update the whole prefix
+  // first (and leave Wine's services holding the run's output open).
   return {{"LD_PRELOAD", "/usr/$LIB/faketime/libfaketime.so.1"},
           {"FAKETIME", fakeTime},
-          {"FAKETIME_DONT_FAKE_MONOTONIC", "1"}};
+          {"FAKETIME_DONT_FAKE_MONOTONIC", "1"},
+          {"NO_FAKE_STAT", "1"}};
 }
 
 }  // namespace visitlog::tools
