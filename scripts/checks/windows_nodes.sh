@@ -52,11 +52,22 @@ export WINEPREFIX="$PWD/build-win64/wine-nodes-prefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer while the prefix is made
 mkdir -p "$WINEPREFIX"
-# One wineserver for every Wine process of the check (each start is short
-# then), ended with the check.
-wineserver -p
+# The prefix is made once; then one wineserver serves every Wine process of
+# the check (each start is short then) and ends with it. The server and
+# Wine's services get no pipe of ours to hold open. One program runs alone
+# first: Wine starts its services with it.
+# (Making it ends only when its server does: until then Wine is still setting
+# the prefix up, and every program started meanwhile is slow.)
+if [ ! -e "$WINEPREFIX/system.reg" ]; then
+  timeout 180 wineboot -i </dev/null >/dev/null 2>&1
+  timeout 180 wineserver -w
+fi
+# Once made, the prefix is not brought up to date behind a run's back (an
+# update started by a run would hold that run's output open).
+echo disable >"$WINEPREFIX/.update-timestamp"
+wineserver -p </dev/null >/dev/null 2>&1
 trap 'wineserver -k 2>/dev/null' EXIT
-timeout 180 wineboot -i </dev/null >/dev/null 2>&1
+timeout 60 wine cmd.exe /c exit </dev/null >/dev/null 2>&1
 
 # run_step NAME COMMAND...: one counted step, bounded in time; its last line
 # is shown, and on failure the lines that tell why.
@@ -64,7 +75,7 @@ run_step() {
   local name=$1
   shift
   local log status
-  log=$(timeout 600 "$@" 2>&1)
+  log=$(timeout 300 "$@" 2>&1)
   status=$?
   if [ $status -eq 0 ]; then
     pass "$name" "$(echo "$log" | tail -1)"
