@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The developer's command: builds everything and runs every test: the normal
 # build, the sanitizer build (address and undefined behaviour), a Release and
-# a clang build, and the checks under scripts/checks/. Installs the Debian
-# packages it needs when they are missing (as root or through sudo): the
-# compilers and build tools, GoogleTest, faketime and tmux here; the checks
+# a clang build, the Windows builds with their tests under Wine
+# (scripts/windows.sh), and the checks under scripts/checks/. Installs the
+# Debian packages it needs when they are missing (as root or through sudo):
+# the compilers and build tools, GoogleTest, faketime and tmux here; the
+# Windows step adds mingw-w64, Wine (wine32 from the i386 architecture) and
+# GoogleTest's sources; the checks
 # add chromium (the bulletin as a browser shows it), lintian and the manual
 # tools, and clang's fuzzing runtime. apt's progress goes to a log file.
 # A sysop installing the program needs none of this: see README.md.
@@ -29,6 +32,9 @@ echo "== build and tests (clang)"
 cmake --preset clang >/dev/null
 cmake --build --preset clang -j "$jobs"
 ctest --preset clang -j "$jobs"
+# The Windows programs, 64-bit and 32-bit, and their unit tests under Wine.
+echo "== Windows builds and tests"
+JOBS="$jobs" bash scripts/windows.sh
 for extra in scripts/checks/*.sh; do
   [ -e "$extra" ] || continue
   echo "== $(basename "$extra" .sh)"
