@@ -12,12 +12,20 @@ use_wine() {
   # No Mono or Gecko installers: the programs are plain console programs.
   export WINEDLLOVERRIDES="mscoree,mshtml="
   if [ ! -e "$WINEPREFIX/system.reg" ]; then
-    wineboot --init >/dev/null 2>&1 || true
+    wineboot --init </dev/null >/dev/null 2>&1 || true
     wineserver -w
   fi
-  wineserver -p
+  # Its output not inherited: a daemon holding the caller's pipe would keep
+  # the pipe open until the server ends. It refuses when a server of the
+  # prefix is running already, which serves as well.
+  wineserver -p </dev/null >/dev/null 2>&1 || true
+  # One program first, alone: Wine starts its services with the first one,
+  # and programs started in parallel on a fresh server can hang at exit.
+  wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
 }
 
 stop_wine() {
-  [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null || true
+  [ -n "${WINEPREFIX:-}" ] || return 0
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
 }

@@ -66,7 +66,7 @@ TEST(CalendarTest, EveryDayAgreesWithTheCLibrary) {
         want.tm_mon = month - 1;
         want.tm_mday = day;
         want.tm_hour = 12;
-        std::time_t t = timegm(&want);
+        auto t = timegm(&want);  // 64 bits wide on every host the tests run on
         std::tm got{};
         gmtime_r(&t, &got);
         if (got.tm_mday != day) break;  // past the month's end
@@ -122,11 +122,11 @@ TEST(CalendarTest, NextDayKeyAgreesWithTheCLibrary) {
   start.tm_mon = 0;
   start.tm_mday = 1;
   start.tm_hour = 12;
-  std::time_t t = timegm(&start);
+  auto t = timegm(&start);
   for (int i = 0; i < 366 * 201; ++i, t += 86400) {
     std::tm day{};
     std::tm next{};
-    std::time_t after = t + 86400;
+    auto after = t + 86400;
     gmtime_r(&t, &day);
     gmtime_r(&after, &next);
     const int32_t want = (next.tm_year % 100) * 10000 + (next.tm_mon + 1) * 100 + next.tm_mday;

@@ -20,8 +20,9 @@ inline tm* localtime_r(const time_t* clock, tm* result) {
   return localtime_s(result, clock) == 0 ? result : nullptr;
 }
 
-// The Windows C runtime's UTC calendar starts in 1970; tests check dates
-// from 1900, so these two count days in the proleptic Gregorian calendar
+// The Windows C runtime's UTC calendar starts in 1970, and 32-bit Windows
+// has a 32-bit time_t; tests check dates from 1900 to 2100, so these two
+// count seconds in 64 bits and days in the proleptic Gregorian calendar
 // themselves (Howard Hinnant's days_from_civil and civil_from_days).
 inline long long DaysFromCivil(long long y, unsigned m, unsigned d) {
   y -= m <= 2;
@@ -32,7 +33,7 @@ inline long long DaysFromCivil(long long y, unsigned m, unsigned d) {
   return era * 146097 + static_cast<long long>(doe) - 719468;
 }
 
-inline time_t timegm(tm* time) {
+inline long long timegm(tm* time) {
   long long year = 1900LL + time->tm_year + time->tm_mon / 12;
   int month = time->tm_mon % 12;
   if (month < 0) {
@@ -40,12 +41,11 @@ inline time_t timegm(tm* time) {
     --year;
   }
   long long days = DaysFromCivil(year, static_cast<unsigned>(month + 1), 1) + time->tm_mday - 1;
-  return static_cast<time_t>(days * 86400 + time->tm_hour * 3600LL + time->tm_min * 60LL +
-                             time->tm_sec);
+  return days * 86400 + time->tm_hour * 3600LL + time->tm_min * 60LL + time->tm_sec;
 }
 
-inline tm* gmtime_r(const time_t* clock, tm* result) {
-  long long seconds = static_cast<long long>(*clock);
+inline tm* gmtime_r(const long long* clock, tm* result) {
+  long long seconds = *clock;
   long long days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
   long long rest = seconds - days * 86400;
   long long z = days + 719468;
