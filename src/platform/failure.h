@@ -33,6 +33,9 @@ int FailureFromWindowsError(unsigned long error);
 // into that number since ForgetHostReason, or else FailureMeaning.
 std::string HostReason(int failure);
 void ForgetHostReason();
+// For the host halves: keeps `hostText` as the host's words for `failure`
+// and returns `failure`.
+int RememberHostFailure(int failure, std::string hostText);
 // What a failure number means, in a few words ("path not found").
 std::string_view FailureMeaning(int failure);
 

@@ -22,9 +22,6 @@ constexpr ErrnoFailure kErrnoTable[] = {
     {ENAMETOOLONG, kBadFileName}, {ELOOP, kPathNotFound},
 };
 
-int lastHostFailure = kNoFailure;
-std::string lastHostText;
-
 int MapErrno(int errorNumber) {
   for (const ErrnoFailure& entry : kErrnoTable) {
     if (entry.ErrorNumber == errorNumber) return entry.Failure;
@@ -35,19 +32,7 @@ int MapErrno(int errorNumber) {
 }  // namespace
 
 int FailureFromErrno(int errorNumber) {
-  lastHostFailure = MapErrno(errorNumber);
-  lastHostText = std::strerror(errorNumber);
-  return lastHostFailure;
-}
-
-std::string HostReason(int failure) {
-  if (failure == lastHostFailure && !lastHostText.empty()) return lastHostText;
-  return std::string(FailureMeaning(failure));
-}
-
-void ForgetHostReason() {
-  lastHostFailure = kNoFailure;
-  lastHostText.clear();
+  return RememberHostFailure(MapErrno(errorNumber), std::strerror(errorNumber));
 }
 
 }  // namespace visitlog

@@ -1,8 +1,36 @@
-// The failure numbers in words, for the messages a run leaves on standard
-// error and in its log; shared by every host.
+// The failure numbers in words, and the host's words for the last host error,
+// for the messages a run leaves on standard error and in its log; shared by
+// every host.
+#include <string>
+#include <utility>
+
 #include "platform/failure.h"
 
 namespace visitlog {
+
+namespace {
+
+// The last host error turned into a failure number, and the host's text for it.
+int lastHostFailure = kNoFailure;
+std::string lastHostText;
+
+}  // namespace
+
+int RememberHostFailure(int failure, std::string hostText) {
+  lastHostFailure = failure;
+  lastHostText = std::move(hostText);
+  return failure;
+}
+
+std::string HostReason(int failure) {
+  if (failure == lastHostFailure && !lastHostText.empty()) return lastHostText;
+  return std::string(FailureMeaning(failure));
+}
+
+void ForgetHostReason() {
+  lastHostFailure = kNoFailure;
+  lastHostText.clear();
+}
 
 std::string_view FailureMeaning(int failure) {
   switch (failure) {

@@ -52,9 +52,6 @@ constexpr WindowsErrorFailure kWindowsErrorTable[] = {
     {ERROR_NEGATIVE_SEEK, kBadRecordNumber},
 };
 
-int lastHostFailure = kNoFailure;
-std::string lastHostText;
-
 int MapWindowsError(unsigned long error) {
   for (const WindowsErrorFailure& entry : kWindowsErrorTable) {
     if (entry.Error == error) return entry.Failure;
@@ -77,19 +74,7 @@ std::string SystemText(unsigned long error) {
 }  // namespace
 
 int FailureFromWindowsError(unsigned long error) {
-  lastHostFailure = MapWindowsError(error);
-  lastHostText = SystemText(error);
-  return lastHostFailure;
-}
-
-std::string HostReason(int failure) {
-  if (failure == lastHostFailure && !lastHostText.empty()) return lastHostText;
-  return std::string(FailureMeaning(failure));
-}
-
-void ForgetHostReason() {
-  lastHostFailure = kNoFailure;
-  lastHostText.clear();
+  return RememberHostFailure(MapWindowsError(error), SystemText(error));
 }
 
 }  // namespace visitlog
