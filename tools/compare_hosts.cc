@@ -578,6 +578,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "compare_hosts: no program at %s\n", missing.c_str());
       return 2;
     }
+    if (!StartWineServices(*command)) {
+      std::fprintf(stderr, "compare_hosts: Wine does not start (%s)\n", command->Words[0].c_str());
+      return 2;
+    }
   }
   TempTree tree("compare-hosts");
   std::string root = tree.Path();

@@ -24,8 +24,9 @@
 // it to callers), and checks that every read is a piece of a display file
 // and that the file is whole after each round. Without --kill-some the store
 // must hold exactly the whole records its header counts; with it, a quarter
-// of the runs are killed at moments spread over the previous round's wall
-// time (the first round: over 20 ms and 0.3 ms a node).
+// of each kind's runs are killed at moments spread over that kind's time
+// (native runs: 20 ms and 0.3 ms a node; runs under Wine: the previous
+// round's wall time).
 #include <limits.h>
 #include <unistd.h>
 
@@ -215,6 +216,11 @@ int main(int argc, char** argv) {
   };
   for (int kind = 0; kind < (options.SecondNodes > 0 ? 2 : 1); ++kind) {
     const std::string missing = MissingProgramFile(programs[kind]);
+    if (missing.empty() && !StartWineServices(programs[kind])) {
+      std::fprintf(stderr, "stress_nodes: Wine does not start (%s)\n",
+                   programs[kind].Words[0].c_str());
+      return 2;
+    }
     if (!missing.empty()) {
       std::fprintf(stderr, "stress_nodes: no program at %s (use --visitlog or --second-program)\n",
                    missing.c_str());
@@ -300,17 +306,26 @@ int main(int argc, char** argv) {
 
     NodeRunGroup group;
     group.Start(runs);
-    // Under --kill-some, a quarter of the runs are killed at random moments.
+    // Under --kill-some, a quarter of each kind's runs are killed at random
+    // moments within that kind's time: a native run's (20 ms and 0.3 ms a
+    // node), or for runs under Wine, which take far longer, the previous
+    // round's wall time.
     std::vector<std::pair<int, size_t>> kills;
     if (options.KillSome) {
-      std::vector<size_t> order(runs.size());
-      for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-      std::shuffle(order.begin(), order.end(), random);
-      const size_t killCount = std::max<size_t>(1, runs.size() / 4);
-      const int span =
-          lastRoundMicroseconds > 0 ? lastRoundMicroseconds : 20000 + 300 * options.Nodes;
-      std::uniform_int_distribution<int> moment(0, span);
-      for (size_t i = 0; i < killCount; ++i) kills.push_back({moment(random), order[i]});
+      for (int kind = 0; kind < 2; ++kind) {
+        std::vector<size_t> order;
+        for (size_t i = 0; i < runs.size(); ++i) {
+          if (kindOf(static_cast<int>(i) + 1) == kind) order.push_back(i);
+        }
+        if (order.empty()) continue;
+        std::shuffle(order.begin(), order.end(), random);
+        const size_t killCount = std::max<size_t>(1, order.size() / 4);
+        const int span = programs[kind].UnderWine && lastRoundMicroseconds > 0
+                             ? lastRoundMicroseconds
+                             : 20000 + 300 * options.Nodes;
+        std::uniform_int_distribution<int> moment(0, span);
+        for (size_t i = 0; i < killCount; ++i) kills.push_back({moment(random), order[i]});
+      }
       std::sort(kills.begin(), kills.end());
     }
     const auto start = std::chrono::steady_clock::now();

@@ -22,6 +22,13 @@ ProgramCommand ParseProgramCommand(const std::string& text);
 // first one that is not.
 std::string MissingProgramFile(const ProgramCommand& command);
 
+// Wine starts its services (which stay as long as the wineserver runs) with
+// the first program of a server, and they keep that program's standard
+// output and error open. For a command under Wine this runs one program
+// alone first, on /dev/null, so no run's pipes are held; waits at most two
+// minutes. Returns false when that program did not end well.
+bool StartWineServices(const ProgramCommand& command);
+
 // faketime's library for programs of this host, or empty when not installed.
 std::string FaketimeLibraryPath();
 

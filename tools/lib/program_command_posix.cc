@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -24,6 +27,32 @@ std::string FaketimeLibraryPath() {
     if (access(candidate, R_OK) == 0) return candidate;
   }
   return {};
+}
+
+bool StartWineServices(const ProgramCommand& command) {
+  if (!command.UnderWine) return true;
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    const int devNull = open("/dev/null", O_RDWR);
+    dup2(devNull, 0);
+    dup2(devNull, 1);
+    dup2(devNull, 2);
+    setsid();
+    execl(command.Words[0].c_str(), command.Words[0].c_str(), "cmd.exe", "/c", "exit",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; ++waited) {
+    if (waited == 120000 / 5) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return false;
+    }
+    usleep(5000);
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 ProgramCommand ParseProgramCommand(const std::string& text) {
