@@ -221,8 +221,12 @@ void CutFile(const std::string& path, size_t keep) {
 }
 
 struct Held {
-  std::string Path;  // under the board home
-  std::string Mode;  // a hold_file mode
+  std::string Path;          // under the board home
+  std::string Mode;          // a hold_file mode
+  bool ByOtherKind = false;  // held by the other side's holder (a Linux run against a
+                             // Windows holder, and the reverse)
+  double LetGoAfter = 0;     // seconds into the run (0: held to its end); such a case
+                             // runs at the clock's own pace, so the retries span seconds
 };
 
 struct Case {
@@ -303,6 +307,23 @@ std::vector<Case> Cases() {
       {"store open for another node's display", "TODAY", {}, {"DATA/VISITLOG.DAT", "display"}},
       {"display file held by its writer", "TODAY", {}, {"DISPLAY/C0/TODAY.BBS", "writer"}},
       {"user file held by a writer", "TODAY", {}, {"DATA/ALLUSERS.DAT", "update"}},
+      {"store held by a node of the other kind",
+       "TODAY",
+       {},
+       {"DATA/VISITLOG.DAT", "update", true}},
+      {"store open for a display of the other kind",
+       "TODAY",
+       {},
+       {"DATA/VISITLOG.DAT", "display", true}},
+      {"display file held by a writer of the other kind",
+       "TODAY",
+       {},
+       {"DISPLAY/C0/TODAY.BBS", "writer", true}},
+      {"store let go during the retries", "TODAY", {}, {"DATA/VISITLOG.DAT", "update", false, 0.3}},
+      {"store let go by the other kind during the retries",
+       "TODAY",
+       {},
+       {"DATA/VISITLOG.DAT", "update", true, 0.3}},
   };
   return cases;
 }
@@ -430,21 +451,34 @@ std::vector<std::string> RunCase(const Case& c, const Options& options, const st
     }
     run.Directory = side.Board.NodeDir(c.Node);
     if (!options.RealClock || s == 0) {
-      run.Environment = FaketimeEnvironmentFor(*side.Program, theMoment.FakeTime);
+      std::string fakeTime = theMoment.FakeTime;
+      if (c.Hold.LetGoAfter > 0) fakeTime = fakeTime.substr(0, fakeTime.rfind(" x"));
+      run.Environment = FaketimeEnvironmentFor(*side.Program, fakeTime);
     }
     run.Environment["WCNODEID"] = std::to_string(c.Node);
     if (c.ByDrive && !side.Program->UnderWine) run.Environment["VISITLOG_DRIVE_Z"] = "/";
     runs.push_back(run);
   }
-  // The files held stay held for the whole run; both kinds hold their own side.
+  // A file held stays held for the whole run or until LetGoAfter; each side's
+  // holder is of its own kind or of the other.
   if (!c.Hold.Path.empty()) {
-    for (Side& side : sides) {
-      side.Holding = std::make_unique<FileHolder>(*side.Holder, side.Board.Home + "/" + c.Hold.Path,
-                                                  c.Hold.Mode);
+    for (size_t s = 0; s < 2; ++s) {
+      Side& side = sides[s];
+      const ProgramCommand* holder = c.Hold.ByOtherKind ? sides[1 - s].Holder : side.Holder;
+      side.Holding =
+          std::make_unique<FileHolder>(*holder, side.Board.Home + "/" + c.Hold.Path, c.Hold.Mode);
       if (!side.Holding->Holds()) problems.push_back("holder: " + side.Holding->Answer());
     }
   }
   group.Start(runs);
+  group.Release();
+  std::thread letGo;
+  if (c.Hold.LetGoAfter > 0) {
+    letGo = std::thread([&] {
+      std::this_thread::sleep_for(std::chrono::duration<double>(c.Hold.LetGoAfter));
+      for (Side& side : sides) side.Holding->Release();
+    });
+  }
   group.Wait(
       [&](size_t i) {
         Side& side = sides[i];
@@ -455,6 +489,7 @@ std::vector<std::string> RunCase(const Case& c, const Options& options, const st
         }
       },
       kRunLimitSeconds);
+  if (letGo.joinable()) letGo.join();
   if (group.TimedOut()) {
     problems.push_back("a run had not ended after " + std::to_string(int(kRunLimitSeconds)) +
                        " seconds");
