@@ -1,6 +1,8 @@
 // The console on a POSIX terminal: the model's changes as ANSI escape
 // sequences and UTF-8 glyphs on standard output, sending only the cells
 // that differ from what the terminal shows.
+#include "platform/console.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
 #include "platform/console_host.h"
 #include "platform/cp437.h"
 

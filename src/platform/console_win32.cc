@@ -4,13 +4,14 @@
 // page, so control bytes are never commands. Screen mode draws on a screen
 // buffer of its own. When standard output is not a console, plain lines
 // go out exactly as on every other host.
+#include "platform/console.h"
+
 #include <windows.h>
 
 #include <atomic>
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
 #include "platform/console_device_win32.h"
 #include "platform/console_host.h"
 #include "platform/cp437.h"

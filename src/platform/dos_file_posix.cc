@@ -1,12 +1,13 @@
 // DosFile on POSIX hosts: share modes as open-file-description locks on
 // kShareLockOffset, positioned reads and writes with pread and pwrite.
+#include "platform/dos_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "platform/dos_file.h"
 #include "platform/dos_file_host.h"
 #include "platform/failure.h"
 

@@ -7,6 +7,8 @@
 // keeps one integer on every host. Positioned reads and writes move the
 // handle's own position, which only text reading uses: a file is read either
 // by position or as text lines, never both (the program does not mix them).
+#include "platform/dos_file.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -15,7 +17,6 @@
 #include <limits>
 #include <string>
 
-#include "platform/dos_file.h"
 #include "platform/dos_file_host.h"
 #include "platform/failure.h"
 #include "platform/wide_text_win32.h"

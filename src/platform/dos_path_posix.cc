@@ -1,3 +1,5 @@
+#include "platform/dos_path.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -5,7 +7,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/dos_path.h"
 #include "platform/failure.h"
 
 namespace visitlog {

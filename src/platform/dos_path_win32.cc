@@ -1,6 +1,7 @@
+#include "platform/dos_path.h"
+
 #include <cstdlib>
 
-#include "platform/dos_path.h"
 #include "platform/failure.h"
 
 namespace visitlog {

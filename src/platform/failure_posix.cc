@@ -1,7 +1,7 @@
+#include "platform/failure.h"
+
 #include <cerrno>
 #include <cstring>
-
-#include "platform/failure.h"
 
 namespace visitlog {
 

@@ -1,6 +1,6 @@
-#include <windows.h>
-
 #include "platform/failure.h"
+
+#include <windows.h>
 
 namespace visitlog {
 

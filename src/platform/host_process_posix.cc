@@ -1,6 +1,6 @@
-#include <csignal>
-
 #include "platform/host_process.h"
+
+#include <csignal>
 
 namespace visitlog {
 

@@ -1,6 +1,6 @@
-#include <windows.h>
-
 #include "platform/host_process.h"
+
+#include <windows.h>
 
 namespace visitlog {
 

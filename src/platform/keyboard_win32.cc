@@ -1,6 +1,8 @@
 // The keyboard on Windows: key presses from the console's input, handed
 // on without waiting, and the control handler that gives the console back
 // on Ctrl-C, Ctrl-Break and the console's closing.
+#include "platform/keyboard.h"
+
 #include <windows.h>
 
 #include <atomic>
@@ -9,7 +11,6 @@
 
 #include "platform/console.h"
 #include "platform/key_event_win32.h"
-#include "platform/keyboard.h"
 #include "platform/keyboard_host.h"
 
 namespace visitlog::keyboard_host {

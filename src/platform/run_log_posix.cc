@@ -1,10 +1,11 @@
+#include "platform/run_log.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "platform/failure.h"
-#include "platform/run_log.h"
 
 namespace visitlog {
 

@@ -1,7 +1,8 @@
+#include "platform/run_log.h"
+
 #include <windows.h>
 
 #include "platform/failure.h"
-#include "platform/run_log.h"
 
 namespace visitlog {
 

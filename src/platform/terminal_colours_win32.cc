@@ -1,9 +1,9 @@
 // Whether the console can show colours, on Windows: every Win32 console
 // shows the 16 PC colours, so only the user's wish (NO_COLOR) decides.
 // There is no terminfo on Windows.
-#include <cstdlib>
-
 #include "platform/terminal_colours.h"
+
+#include <cstdlib>
 
 namespace visitlog {
 

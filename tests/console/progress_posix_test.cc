@@ -1,11 +1,12 @@
 // What a POSIX terminal is sent for the quiet line's propeller, the bar,
 // the value rows and the ends of the run: escape sequences and UTF-8
 // glyphs, only what changed, never a control code from the board's text.
+#include "console/progress.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "console/progress.h"
 #include "console/progress_fixture.h"
 #include "console/screen.h"
 #include "platform/console.h"

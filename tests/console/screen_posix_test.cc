@@ -1,12 +1,13 @@
 // What a POSIX terminal is sent for the opening screen: the cursor hidden
 // and autowrap off before the first cell, so that the last cell of row 25
 // never scrolls the screen.
+#include "console/screen.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "console/progress.h"
-#include "console/screen.h"
 #include "platform/console.h"
 
 namespace visitlog {

@@ -1,10 +1,10 @@
 // The Windows clock on the host's own time: the local time is the system's,
 // the monotonic clock never goes back, and a pause lasts as long as asked.
+#include "platform/clock.h"
+
 #include <gtest/gtest.h>
 
 #include <ctime>
-
-#include "platform/clock.h"
 
 namespace visitlog {
 namespace {

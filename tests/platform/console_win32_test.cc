@@ -3,6 +3,8 @@
 // the screen on a buffer of its own and the sysop's console given back.
 // (A test run under Wine has no console; the real one is checked in a
 // terminal by the Wine console check.)
+#include "platform/console.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -11,7 +13,6 @@
 
 #include "console/progress.h"
 #include "console/screen.h"
-#include "platform/console.h"
 #include "platform/console_device_win32.h"
 #include "platform/key_event_win32.h"
 #include "platform/keyboard.h"

@@ -1,5 +1,7 @@
 // DosFile on POSIX hosts: share modes held by another process, and the
 // errno table.
+#include "platform/dos_file.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,7 +9,6 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/dos_file.h"
 #include "platform/failure.h"
 #include "temp_tree.h"
 

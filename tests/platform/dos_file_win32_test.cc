@@ -2,12 +2,13 @@
 // one-byte lock other hosts' nodes meet, and what is not a disk file.
 // Share flags and byte-range locks belong to the handle on Windows, so two
 // handles of one process refuse each other as two nodes' processes do.
+#include "platform/dos_file.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
 
-#include "platform/dos_file.h"
 #include "platform/failure.h"
 #include "temp_tree.h"
 

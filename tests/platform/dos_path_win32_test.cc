@@ -1,12 +1,13 @@
 // DOS path texts on Windows are native: the host path is the text itself,
 // unless the sysop moved a drive with VISITLOG_DRIVE_X.
+#include "platform/dos_path.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "platform/dos_file.h"
-#include "platform/dos_path.h"
 #include "platform/failure.h"
 #include "temp_tree.h"
 

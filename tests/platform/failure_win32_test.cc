@@ -1,7 +1,7 @@
+#include "platform/failure.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
-
-#include "platform/failure.h"
 
 namespace visitlog {
 namespace {

@@ -1,11 +1,11 @@
 // On Windows the console always shows the 16 PC colours: there is no
 // terminfo, and TERM says nothing about the console; only NO_COLOR counts.
+#include "platform/terminal_colours.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
-
-#include "platform/terminal_colours.h"
 
 namespace visitlog {
 namespace {

@@ -1,5 +1,7 @@
 // The caller store against another process's lock, on the host's clock: the
 // retry pauses must take real time for the other side to let go.
+#include "store/caller_store.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,7 +9,6 @@
 
 #include "platform/dos_file.h"
 #include "run/error_handling.h"
-#include "store/caller_store.h"
 #include "store/store_fixture.h"
 
 namespace visitlog {

@@ -1,3 +1,5 @@
+#include "support/run_binary.h"
+
 #include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -15,7 +17,6 @@
 #include "child_process.h"
 #include "node_runs.h"
 #include "program_command.h"
-#include "support/run_binary.h"
 
 namespace visitlog::test_support {
 

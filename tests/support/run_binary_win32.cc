@@ -2,9 +2,9 @@
 // need faketime's preloaded clock, which a Windows process cannot be given
 // from inside Wine. Whole runs of visitlog.exe are made from the POSIX side
 // under Wine instead. Any test that still asks for one here fails loudly.
-#include <gtest/gtest.h>
-
 #include "support/run_binary.h"
+
+#include <gtest/gtest.h>
 
 namespace visitlog::test_support {
 

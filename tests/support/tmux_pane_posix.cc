@@ -1,3 +1,5 @@
+#include "support/tmux_pane.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -7,8 +9,6 @@
 #include <fstream>
 #include <stdexcept>
 #include <thread>
-
-#include "support/tmux_pane.h"
 
 namespace visitlog::test_support {
 

@@ -1,9 +1,9 @@
+#include "child_process.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <stdexcept>
-
-#include "child_process.h"
 
 extern char** environ;
 

@@ -1,3 +1,5 @@
+#include "node_runs.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -9,7 +11,6 @@
 #include <stdexcept>
 
 #include "child_process.h"
-#include "node_runs.h"
 
 namespace visitlog::tools {
 

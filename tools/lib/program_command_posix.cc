@@ -1,3 +1,5 @@
+#include "program_command.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -5,8 +7,6 @@
 
 #include <filesystem>
 #include <sstream>
-
-#include "program_command.h"
 
 namespace visitlog::tools {
 
