@@ -426,7 +426,7 @@ struct Side {
 
 // Runs one case on both sides and says what differs (empty: nothing).
 std::vector<std::string> RunCase(const Case& c, const Options& options, const std::string& root,
-                                 int number, std::string* report) {
+                                 int number, std::string* report, bool* wineDidNotStart) {
   std::vector<Side> sides(2);
   sides[0].Program = &options.First;
   sides[1].Program = &options.Second;
@@ -490,6 +490,15 @@ std::vector<std::string> RunCase(const Case& c, const Options& options, const st
       },
       kRunLimitSeconds);
   if (letGo.joinable()) letGo.join();
+  // Once in some thousand starts Wine fails before the program runs (the
+  // program's banner is always its first output).
+  *wineDidNotStart = false;
+  for (size_t s = 0; s < 2; ++s) {
+    const NodeRunResult& r = group.Results()[s];
+    if (sides[s].Program->UnderWine && r.Signal == 0 && r.ExitStatus != 0 && r.Out.empty()) {
+      *wineDidNotStart = true;
+    }
+  }
   if (group.TimedOut()) {
     problems.push_back("a run had not ended after " + std::to_string(int(kRunLimitSeconds)) +
                        " seconds");
@@ -634,7 +643,14 @@ int main(int argc, char** argv) {
     if (options.RealClock) theMoment = RealMoment();
     const auto caseStart = std::chrono::steady_clock::now();
     std::string report;
-    std::vector<std::string> problems = RunCase(c, options, root, static_cast<int>(k + 1), &report);
+    bool wineDidNotStart = false;
+    std::vector<std::string> problems =
+        RunCase(c, options, root, static_cast<int>(k + 1), &report, &wineDidNotStart);
+    if (wineDidNotStart) {
+      std::printf("Wine did not start the program; the case once more: %s\n", c.Name.c_str());
+      RemoveTree(root + "/case" + std::to_string(k + 1));
+      problems = RunCase(c, options, root, static_cast<int>(k + 1), &report, &wineDidNotStart);
+    }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - caseStart).count();
     if (problems.empty()) {

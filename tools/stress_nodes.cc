@@ -356,6 +356,7 @@ int main(int argc, char** argv) {
     int killed = 0;
     int reports = 0;
     int failedExits = 0;
+    int notStarted = 0;
     int killedOfKind[2] = {0, 0};
     int reportsOfKind[2] = {0, 0};
     for (size_t i = 0; i < group.Results().size(); ++i) {
@@ -366,9 +367,20 @@ int main(int argc, char** argv) {
         ++killedOfKind[kindOf(node)];
         continue;
       }
+      // Once in some thousand starts Wine fails before the program runs
+      // ("failed to map the shared user data": an address it needs is taken);
+      // such a run never began, like one killed before it started. The
+      // program's banner is always its first output.
+      if (programs[kindOf(node)].UnderWine && r.ExitStatus != 0 && r.Out.empty()) {
+        ++notStarted;
+        std::printf("node %d: Wine did not start the program (status %d)%s%s\n", node, r.ExitStatus,
+                    r.Err.empty() ? "" : ": ", r.Err.c_str());
+        continue;
+      }
       if (r.ExitStatus != 0) {
         ++failedExits;
-        std::printf("node %d ended with status %d: %s\n", node, r.ExitStatus, r.Err.c_str());
+        std::printf("node %d ended with status %d; output: %s; errors: %s\n", node, r.ExitStatus,
+                    r.Out.c_str(), r.Err.c_str());
       }
       size_t report = r.Out.find(">> Line");
       if (report != std::string::npos) {
@@ -444,13 +456,13 @@ int main(int argc, char** argv) {
       readers.Reads = 0;
       readers.Bad = 0;
     }
-    const int expectedRound = options.Nodes - killed;
+    const int expectedRound = options.Nodes - killed - notStarted;
     bool roundSound =
         missing == 0 && twice == 0 && unknown == 0 && reports == 0 && !pastEnd &&
         failedExits == 0 && storedDay == dayKey && (displayWhole || options.KillSome) &&
         (listsAll || options.KillSome) && (wholeRecords || options.KillSome) &&
         (options.KillSome ? roundRecords >= expectedRound && roundRecords <= options.Nodes
-                          : roundRecords == options.Nodes);
+                          : roundRecords == expectedRound);
     if (!displayWhole && !options.KillSome) ++brokenDisplays;
     if (!roundSound) sound = false;
     expectedCount = count;

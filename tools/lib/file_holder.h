@@ -28,6 +28,9 @@ class FileHolder {
   void Release();
 
  private:
+  static constexpr const char* kNoAnswer = "ended without an answer";
+  void Start(const ProgramCommand& holder, const std::string& path, const std::string& mode);
+
   pid_t pid_ = -1;
   int input_ = -1;  // the write end of the holder's standard input
   int output_ = -1;

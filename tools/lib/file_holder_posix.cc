@@ -16,6 +16,17 @@ namespace visitlog::tools {
 
 FileHolder::FileHolder(const ProgramCommand& holder, const std::string& path,
                        const std::string& mode) {
+  Start(holder, path, mode);
+  // Once in some thousand starts Wine fails before the program runs; a
+  // holder under Wine that said nothing is started once more.
+  if (holder.UnderWine && answer_ == kNoAnswer) {
+    Release();
+    Start(holder, path, mode);
+  }
+}
+
+void FileHolder::Start(const ProgramCommand& holder, const std::string& path,
+                       const std::string& mode) {
   const size_t slash = path.rfind('/');
   const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -48,7 +59,7 @@ FileHolder::FileHolder(const ProgramCommand& holder, const std::string& path,
     char buffer[256];
     const ssize_t n = read(output_, buffer, sizeof buffer);
     if (n <= 0) {
-      answer_ = "ended without an answer";
+      answer_ = kNoAnswer;
       return;
     }
     said.append(buffer, static_cast<size_t>(n));
