@@ -25,6 +25,7 @@ struct NodeRunResult {
   int Signal = 0;
   std::string Out;
   std::string Err;
+  bool OnFaketime = false;  // the run was given FAKETIME
 };
 
 // Reads every pipe until each is closed, appending what comes to its sink,

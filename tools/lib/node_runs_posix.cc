@@ -42,6 +42,7 @@ void NodeRunGroup::Start(const std::vector<NodeRun>& runs) {
     errFds_.push_back(child.Err);
     NodeRunResult result;
     result.Pid = child.Pid;
+    result.OnFaketime = run.Environment.count("FAKETIME") > 0;
     results_.push_back(result);
   }
   close(gate[0]);
@@ -55,9 +56,11 @@ void NodeRunGroup::Release() {
 namespace {
 
 // faketime's library keeps a shared-memory segment and a semaphore named
-// after the process and removes them when the process ends; a killed run
-// leaves them behind, and a later process that gets the same number would
-// find them taken. So they go with the killed run.
+// after the process; a killed run leaves them behind, and so do runs that
+// end normally with Debian's faketime 0.9.10 (Linux and Wine processes
+// alike: thousands pile up in /dev/shm over the stress rounds), and a later
+// process that gets the same number would find them taken. So they go with
+// every run on faketime's clock once it has been waited for.
 void RemoveFaketimeLeftovers(pid_t pid) {
   const std::string id = std::to_string(pid);
   unlink(("/dev/shm/faketime_shm_" + id).c_str());
@@ -140,8 +143,8 @@ void NodeRunGroup::Wait(const std::function<void(size_t)>& onOutput, double limi
       result.ExitStatus = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {
       result.Signal = WTERMSIG(status);
-      RemoveFaketimeLeftovers(result.Pid);
     }
+    if (result.OnFaketime || result.Signal != 0) RemoveFaketimeLeftovers(result.Pid);
   }
   outFds_.clear();
   errFds_.clear();
