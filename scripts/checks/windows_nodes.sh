@@ -25,7 +25,8 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   $sudo dpkg --add-architecture i386
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
 fi
-need_packages cmake ninja-build g++ faketime mingw-w64 wine wine64 wine32:i386 libfaketime:i386
+need_packages cmake ninja-build g++ faketime g++-mingw-w64-x86-64-posix \
+  g++-mingw-w64-i686-posix googletest groff-base wine wine64 wine32:i386 libfaketime:i386
 
 passed=0
 failed=0
