@@ -14,6 +14,7 @@
 
 #include "platform/dos_file.h"
 #include "sample_board.h"
+#include "support/pane_run_test.h"
 #include "support/run_binary.h"
 #include "support/tmux_pane.h"
 #include "temp_tree.h"
@@ -28,7 +29,7 @@ using Clock = std::chrono::steady_clock;
 const std::string kBanner =
     "VISITLOG version 3.36, the day's callers of a multi-node Wildcat! board";
 
-class TerminalTest : public ::testing::Test {
+class TerminalTest : public test_support::PaneRunTest {
  protected:
   void SetUp() override {
     if (!test_support::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
@@ -52,49 +53,6 @@ class TerminalTest : public ::testing::Test {
             ShellQuote(dir + "/ended.txt") + "; exec sleep 600";
     return line;
   }
-
-  bool WaitForEnd(double seconds) {
-    auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    while (Clock::now() < end) {
-      if (tools::FileExists(dir_ + "/ended.txt")) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
-
-  void ExpectSaneTerminal(const TmuxPane& pane) {
-    std::string stty = tools::ReadFileBytes(dir_ + "/stty.txt");
-    EXPECT_NE(stty.find(" echo "), std::string::npos) << stty;
-    EXPECT_EQ(stty.find("-echo "), std::string::npos) << stty;
-    EXPECT_EQ(stty.find("-icanon"), std::string::npos) << stty;
-    EXPECT_EQ(pane.Display("#{cursor_flag}"), "1") << "cursor shown";
-  }
-
-  static std::vector<std::string> Rows(const std::string& capture) {
-    std::vector<std::string> rows;
-    size_t start = 0;
-    while (start < capture.size()) {
-      size_t end = capture.find('\n', start);
-      if (end == std::string::npos) end = capture.size();
-      std::string row = capture.substr(start, end - start);
-      // Painted blanks and never-written cells read the same.
-      while (!row.empty() && row.back() == ' ') row.pop_back();
-      rows.push_back(row);
-      start = end + 1;
-    }
-    rows.resize(25);
-    return rows;
-  }
-
-  tools::SampleBoard MakeBoard() {
-    board_ = tools::BuildSampleBoard(tree_.Path(), tools::SampleBoardSetup{});
-    tools::WriteDoorSys(board_, 1, tools::SampleCaller{});
-    return board_;
-  }
-
-  tools::TempTree tree_;
-  tools::SampleBoard board_;
-  std::string dir_;
 };
 
 TEST_F(TerminalTest, HelpStaysAsLines) {

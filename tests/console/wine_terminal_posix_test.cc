@@ -19,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -30,6 +29,7 @@
 
 #include "platform/dos_file.h"
 #include "sample_board.h"
+#include "support/pane_run_test.h"
 #include "support/run_binary.h"
 #include "support/tmux_pane.h"
 #include "temp_tree.h"
@@ -67,7 +67,7 @@ std::map<std::string, std::string> WineCallsClock() {
           {"FAKETIME_DONT_FAKE_MONOTONIC", "1"}};
 }
 
-class WineTerminalTest : public ::testing::Test {
+class WineTerminalTest : public test_support::PaneRunTest {
  protected:
   void SetUp() override {
     if (WindowsCommand().size() < 2) {
@@ -99,63 +99,22 @@ class WineTerminalTest : public ::testing::Test {
     return line;
   }
 
-  bool WaitForEnd(double seconds) {
-    auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    while (Clock::now() < end) {
-      if (tools::FileExists(dir_ + "/ended.txt")) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+  // Starts node 1's run on the sample board, with yesterday's list in the
+  // display file and the store held as another node updating it does
+  // (`holder_`), so that the run waits with its opening screen up; returns
+  // once the whole screen is drawn.
+  void StartWithTheStoreHeld() {
+    MakeBoard();
+    tools::WriteFileBytes(DisplayPath(), "yesterday's list\r\n");
+    holder_ = std::make_unique<DosFile>();
+    ASSERT_EQ(OpenDosFile(board_.StorePath(), ShareMode::ReadWriteDenyWrite, holder_.get()), 0);
+    pane_ = std::make_unique<TmuxPane>(Command(board_.NodeDir(1), {"TODAY"}));
+    ASSERT_TRUE(pane_->WaitForText("Scanning Callers", kWineStartSeconds)) << pane_->Capture();
+    // The screen is drawn in one flush; give the last rows their moment.
+    ASSERT_TRUE(pane_->WaitForText("Node: 1", 5)) << pane_->Capture();
   }
 
-  void ExpectSaneTerminal(const TmuxPane& pane) {
-    std::string stty = tools::ReadFileBytes(dir_ + "/stty.txt");
-    EXPECT_NE(stty.find(" echo "), std::string::npos) << stty;
-    EXPECT_EQ(stty.find("-echo "), std::string::npos) << stty;
-    EXPECT_EQ(stty.find("-icanon"), std::string::npos) << stty;
-    EXPECT_EQ(pane.Display("#{cursor_flag}"), "1") << "cursor shown";
-  }
-
-  // The pane's terminal settings read from outside.
-  static std::string SettingsOf(const TmuxPane& pane) {
-    std::string tty = pane.Display("#{pane_tty}");
-    FILE* pipe = popen(("stty -a -F " + ShellQuote(tty) + " 2>&1").c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-    return out;
-  }
-
-  static std::vector<std::string> Rows(const std::string& capture) {
-    std::vector<std::string> rows;
-    size_t start = 0;
-    while (start < capture.size()) {
-      size_t end = capture.find('\n', start);
-      if (end == std::string::npos) end = capture.size();
-      std::string row = capture.substr(start, end - start);
-      while (!row.empty() && row.back() == ' ') row.pop_back();
-      rows.push_back(row);
-      start = end + 1;
-    }
-    rows.resize(25);
-    return rows;
-  }
-
-  tools::SampleBoard MakeBoard() {
-    board_ = tools::BuildSampleBoard(tree_.Path(), tools::SampleBoardSetup{});
-    tools::WriteDoorSys(board_, 1, tools::SampleCaller{});
-    return board_;
-  }
-
-  // Holds the store as another node updating it does, so that the run waits
-  // with its opening screen up.
-  std::unique_ptr<DosFile> HoldStore() {
-    auto holder = std::make_unique<DosFile>();
-    EXPECT_EQ(OpenDosFile(board_.StorePath(), ShareMode::ReadWriteDenyWrite, holder.get()), 0);
-    return holder;
-  }
+  std::string DisplayPath() const { return board_.DisplayDir(0) + "/TODAY.BBS"; }
 
   // The opening screen as both builds draw it.
   static void ExpectOpeningScreen(const std::vector<std::string>& rows,
@@ -176,9 +135,8 @@ class WineTerminalTest : public ::testing::Test {
     EXPECT_NE(coloured.find("\x1b[34m\x1b[46m"), std::string::npos) << coloured.substr(0, 300);
   }
 
-  tools::TempTree tree_;
-  tools::SampleBoard board_;
-  std::string dir_;
+  std::unique_ptr<DosFile> holder_;
+  std::unique_ptr<TmuxPane> pane_;
 };
 
 TEST_F(WineTerminalTest, QuietRunLeavesTheBannerAndTheFinishedQuietLine) {
@@ -195,20 +153,15 @@ TEST_F(WineTerminalTest, QuietRunLeavesTheBannerAndTheFinishedQuietLine) {
 }
 
 TEST_F(WineTerminalTest, OpeningScreenThenEscHalts) {
-  tools::SampleBoard board = MakeBoard();
-  const std::string display = board.DisplayDir(0) + "/TODAY.BBS";
-  tools::WriteFileBytes(display, "yesterday's list\r\n");
-  auto holder = HoldStore();
-  TmuxPane pane(Command(board.NodeDir(1), {"TODAY"}));
-  ASSERT_TRUE(pane.WaitForText("Scanning Callers", kWineStartSeconds)) << pane.Capture();
-  // The screen is drawn in one flush; give the last rows their moment.
-  ASSERT_TRUE(pane.WaitForText("Node: 1", 5)) << pane.Capture();
+  ASSERT_NO_FATAL_FAILURE(StartWithTheStoreHeld());
+  const TmuxPane& pane = *pane_;
+  const std::string display = DisplayPath();
   ExpectOpeningScreen(Rows(pane.Capture()), pane.Capture(true));
   EXPECT_EQ(pane.Display("#{cursor_flag}"), "0") << "hidden until the end";
   pane.SendKeys({"Escape"});
   // Held past the first second of the ESC check, within the wait test.
   std::this_thread::sleep_for(std::chrono::milliseconds(1300));
-  holder.reset();
+  holder_.reset();
 
   ASSERT_TRUE(WaitForEnd(30)) << pane.Capture();
   std::vector<std::string> rows = Rows(pane.Capture());
@@ -221,16 +174,12 @@ TEST_F(WineTerminalTest, OpeningScreenThenEscHalts) {
 }
 
 TEST_F(WineTerminalTest, CtrlCEndsTheRunAndGivesTheTerminalBack) {
-  tools::SampleBoard board = MakeBoard();
-  const std::string display = board.DisplayDir(0) + "/TODAY.BBS";
-  tools::WriteFileBytes(display, "yesterday's list\r\n");
-  auto holder = HoldStore();
-  TmuxPane pane(Command(board.NodeDir(1), {"TODAY"}));
-  ASSERT_TRUE(pane.WaitForText("Scanning Callers", kWineStartSeconds)) << pane.Capture();
-  ASSERT_TRUE(pane.WaitForText("Node: 1", 5)) << pane.Capture();
+  ASSERT_NO_FATAL_FAILURE(StartWithTheStoreHeld());
+  const TmuxPane& pane = *pane_;
+  const std::string display = DisplayPath();
   // While it runs the terminal takes keys one at a time without echo: a
   // cursor key and a letter leave the screen as it is.
-  std::string settings = SettingsOf(pane);
+  std::string settings = pane.TerminalSettings();
   EXPECT_NE(settings.find("-echo "), std::string::npos) << settings;
   EXPECT_NE(settings.find("-icanon"), std::string::npos) << settings;
   pane.SendKeys({"Up", "x"});
@@ -241,7 +190,7 @@ TEST_F(WineTerminalTest, CtrlCEndsTheRunAndGivesTheTerminalBack) {
   pane.SendKeys({"C-c"});
   ASSERT_TRUE(WaitForEnd(20)) << pane.Capture();
   double seconds = std::chrono::duration<double>(Clock::now() - sent).count();
-  holder.reset();
+  holder_.reset();
   EXPECT_LT(seconds, 3) << "not the store's wait and its report";
   EXPECT_EQ(tools::ReadFileBytes(display), "yesterday's list\r\n") << "the run ended at once";
   ExpectSaneTerminal(pane);
