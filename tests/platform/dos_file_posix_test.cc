@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/dos_file_fixture.h"
 #include "platform/failure.h"
 #include "temp_tree.h"
 
@@ -67,11 +68,6 @@ class HoldingChild {
   int openResult_ = -1;
 };
 
-int TryOpen(const std::string& path, ShareMode mode) {
-  DosFile file;
-  return OpenDosFile(path, mode, &file);
-}
-
 TEST(DosFileTest, ShareModesBlockAcrossProcessesAsTheStoreNeeds) {
   TempTree tree;
   std::string store = tree.Join("VISITLOG.DAT");
@@ -105,13 +101,8 @@ TEST(DosFileTest, ShareModesBlockAcrossProcessesAsTheStoreNeeds) {
 TEST(DosFileTest, ClosingAnotherHandleOfTheFileKeepsTheLock) {
   TempTree tree;
   std::string store = tree.Join("VISITLOG.DAT");
-  WriteFileBytes(store, "x");
   DosFile update;
-  ASSERT_EQ(OpenDosFile(store, ShareMode::ReadWriteDenyWrite, &update), kNoFailure);
-  {
-    DosFile display;
-    ASSERT_EQ(OpenDosFile(store, ShareMode::ReadDenyNone, &display), kNoFailure);
-  }  // closed here; a classic POSIX lock would be dropped now
+  ASSERT_NO_FATAL_FAILURE(HoldStoreAfterClosingADisplayHandle(store, &update));
   HoldingChild other(store, ShareMode::ReadDenyWrite);
   EXPECT_EQ(other.OpenResult(), kPermissionDenied);
 }

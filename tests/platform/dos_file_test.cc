@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/dos_file_fixture.h"
 #include "platform/failure.h"
 #include "temp_tree.h"
 
@@ -14,11 +15,6 @@ namespace {
 using tools::ReadFileBytes;
 using tools::TempTree;
 using tools::WriteFileBytes;
-
-int TryOpen(const std::string& path, ShareMode mode) {
-  DosFile file;
-  return OpenDosFile(path, mode, &file);
-}
 
 TEST(DosFileTest, CreateEmptiesAndReadWriteCreates) {
   TempTree tree;

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "platform/dos_file_fixture.h"
 #include "platform/failure.h"
 #include "temp_tree.h"
 
@@ -18,11 +19,6 @@ namespace {
 using tools::ReadFileBytes;
 using tools::TempTree;
 using tools::WriteFileBytes;
-
-int TryOpen(const std::string& path, ShareMode mode) {
-  DosFile file;
-  return OpenDosFile(path, mode, &file);
-}
 
 const char* ModeName(ShareMode mode) {
   switch (mode) {
@@ -79,13 +75,8 @@ TEST(DosFileWin32Test, ShareModesRefuseEachOtherAsTheStoreNeeds) {
 TEST(DosFileWin32Test, ClosingAnotherHandleOfTheFileKeepsTheLock) {
   TempTree tree;
   std::string store = tree.Join("VISITLOG.DAT");
-  WriteFileBytes(store, "x");
   DosFile update;
-  ASSERT_EQ(OpenDosFile(store, ShareMode::ReadWriteDenyWrite, &update), kNoFailure);
-  {
-    DosFile display;
-    ASSERT_EQ(OpenDosFile(store, ShareMode::ReadDenyNone, &display), kNoFailure);
-  }
+  ASSERT_NO_FATAL_FAILURE(HoldStoreAfterClosingADisplayHandle(store, &update));
   EXPECT_EQ(TryOpen(store, ShareMode::ReadDenyWrite), kPermissionDenied);
 }
 
