@@ -26,9 +26,6 @@ using test_support::ShellQuote;
 using test_support::TmuxPane;
 using Clock = std::chrono::steady_clock;
 
-const std::string kBanner =
-    "VISITLOG version 3.36, the day's callers of a multi-node Wildcat! board";
-
 class TerminalTest : public test_support::PaneRunTest {
  protected:
   void SetUp() override {

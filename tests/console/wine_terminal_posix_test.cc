@@ -41,8 +41,6 @@ using test_support::ShellQuote;
 using test_support::TmuxPane;
 using Clock = std::chrono::steady_clock;
 
-const std::string kBanner =
-    "VISITLOG version 3.36, the day's callers of a multi-node Wildcat! board";
 // On the call's own clock (the sample caller logs off at 14:31), so the
 // caller is recorded and nothing is added below the program's lines.
 const std::string kCallsClock = "@2026-12-22 14:32:00";

@@ -21,6 +21,10 @@ namespace visitlog::test_support {
 
 class PaneRunTest : public ::testing::Test {
  protected:
+  // The program's first line, as the pane shows it.
+  static inline const std::string kBanner =
+      "VISITLOG version 3.36, the day's callers of a multi-node Wildcat! board";
+
   // True once the pane's command has written ended.txt; false after
   // `seconds`.
   bool WaitForEnd(double seconds) {
