@@ -234,7 +234,8 @@ int main(int argc, char** argv) {
   if (allocationsMet) {
     const std::string countFile = tree.Join("allocations.txt");
     std::printf(
-        "heap allocations of a whole run (C++ allocations, counted by a preloaded library)\n");
+        "heap allocations of a whole run (malloc, calloc and realloc, which C++ allocations end "
+        "in, counted by a preloaded library)\n");
     std::printf("%-10s %12s %12s\n", "records", "normal", "quiet");
     std::vector<long> normalCounts, quietCounts;
     for (int records : {sizes.front() / 10, sizes.back()}) {
