@@ -120,20 +120,8 @@ TEST_F(TerminalTest, OpeningScreenThenEscHaltsOnAClearedScreen) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1300));
   holder.reset();
 
-  EXPECT_EQ(
-      rows[0], "\u250c" + [] {
-        std::string s;
-        for (int i = 0; i < 78; ++i) s += "\u2500";
-        return s;
-      }() + "\u2510");
-  EXPECT_EQ(rows[1].substr(0, 25), "\u2502 VISITLOG version 3.36");
-  EXPECT_NE(rows[7].find("\u2550 Scanning Callers \u2550"), std::string::npos) << rows[7];
-  EXPECT_NE(rows[11].find("Reading       : "), std::string::npos);
-  EXPECT_NE(rows[12].find("Last processed: "), std::string::npos);
-  EXPECT_EQ(rows[24].substr(0, 9), "ESC-Abort");
-  EXPECT_NE(rows[24].find("Node: 1"), std::string::npos);
-  // The title box in blue on cyan, the background in light grey on black.
-  EXPECT_NE(coloured.find("\x1b[34m\x1b[46m"), std::string::npos) << coloured.substr(0, 300);
+  ExpectOpeningScreen(rows, coloured);
+  // The background in light grey on black.
   EXPECT_NE(coloured.find("\x1b[37m\x1b[40m\u2591"), std::string::npos);
 
   ASSERT_TRUE(WaitForEnd(20));

@@ -114,23 +114,13 @@ class WineTerminalTest : public test_support::PaneRunTest {
 
   std::string DisplayPath() const { return board_.DisplayDir(0) + "/TODAY.BBS"; }
 
-  // The opening screen as both builds draw it.
-  static void ExpectOpeningScreen(const std::vector<std::string>& rows,
-                                  const std::string& coloured) {
-    std::string rule;
-    for (int i = 0; i < 78; ++i) rule += "\u2500";
-    EXPECT_EQ(rows[0], "\u250c" + rule + "\u2510");
-    EXPECT_EQ(rows[1].substr(0, 25), "\u2502 VISITLOG version 3.36");
-    EXPECT_NE(rows[7].find("\u2550 Scanning Callers \u2550"), std::string::npos) << rows[7];
-    EXPECT_NE(rows[11].find("Reading       : "), std::string::npos);
-    EXPECT_NE(rows[12].find("Last processed: "), std::string::npos);
-    EXPECT_EQ(rows[24].substr(0, 9), "ESC-Abort");
-    EXPECT_NE(rows[24].find("Node: 1"), std::string::npos);
+  // The opening screen, with a whole row of three-byte glyphs.
+  static void ExpectWineOpeningScreen(const std::vector<std::string>& rows,
+                                      const std::string& coloured) {
+    ExpectOpeningScreen(rows, coloured);
     std::string shade;
     for (int i = 0; i < 80; ++i) shade += "\u2591";
     EXPECT_EQ(rows[3], shade) << "a whole row of three-byte glyphs";
-    // The title box in blue on cyan, as on Linux.
-    EXPECT_NE(coloured.find("\x1b[34m\x1b[46m"), std::string::npos) << coloured.substr(0, 300);
   }
 
   std::unique_ptr<DosFile> holder_;
@@ -154,7 +144,7 @@ TEST_F(WineTerminalTest, OpeningScreenThenEscHalts) {
   ASSERT_NO_FATAL_FAILURE(StartWithTheStoreHeld());
   const TmuxPane& pane = *pane_;
   const std::string display = DisplayPath();
-  ExpectOpeningScreen(Rows(pane.Capture()), pane.Capture(true));
+  ExpectWineOpeningScreen(Rows(pane.Capture()), pane.Capture(true));
   EXPECT_EQ(pane.Display("#{cursor_flag}"), "0") << "hidden until the end";
   pane.SendKeys({"Escape"});
   // Held past the first second of the ESC check, within the wait test.
@@ -182,7 +172,7 @@ TEST_F(WineTerminalTest, CtrlCEndsTheRunAndGivesTheTerminalBack) {
   EXPECT_NE(settings.find("-icanon"), std::string::npos) << settings;
   pane.SendKeys({"Up", "x"});
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ExpectOpeningScreen(Rows(pane.Capture()), pane.Capture(true));
+  ExpectWineOpeningScreen(Rows(pane.Capture()), pane.Capture(true));
   EXPECT_EQ(pane.Capture().find("^["), std::string::npos) << pane.Capture();
   auto sent = Clock::now();
   pane.SendKeys({"C-c"});

@@ -45,6 +45,22 @@ class PaneRunTest : public ::testing::Test {
     EXPECT_EQ(pane.Display("#{cursor_flag}"), "1") << "cursor shown";
   }
 
+  // The opening screen as both builds draw it: the frame, the scanning
+  // panel, the status row and the title box in blue on cyan.
+  static void ExpectOpeningScreen(const std::vector<std::string>& rows,
+                                  const std::string& coloured) {
+    std::string rule;
+    for (int i = 0; i < 78; ++i) rule += "\u2500";
+    EXPECT_EQ(rows[0], "\u250c" + rule + "\u2510");
+    EXPECT_EQ(rows[1].substr(0, 25), "\u2502 VISITLOG version 3.36");
+    EXPECT_NE(rows[7].find("\u2550 Scanning Callers \u2550"), std::string::npos) << rows[7];
+    EXPECT_NE(rows[11].find("Reading       : "), std::string::npos);
+    EXPECT_NE(rows[12].find("Last processed: "), std::string::npos);
+    EXPECT_EQ(rows[24].substr(0, 9), "ESC-Abort");
+    EXPECT_NE(rows[24].find("Node: 1"), std::string::npos);
+    EXPECT_NE(coloured.find("\x1b[34m\x1b[46m"), std::string::npos) << coloured.substr(0, 300);
+  }
+
   // A capture as the pane's 25 rows, without trailing blanks.
   static std::vector<std::string> Rows(const std::string& capture) {
     std::vector<std::string> rows;
