@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "base/file_names.h"
 #include "board/calendar.h"
 #include "bulletin/caller_lines.h"
 #include "bulletin/display_file.h"
 #include "bulletin/statistics.h"
 #include "console/progress.h"
 #include "platform/console.h"
-#include "run/file_names.h"
 #include "sample_board.h"
 #include "store/caller_store.h"
 #include "temp_tree.h"

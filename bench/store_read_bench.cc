@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "base/file_names.h"
 #include "board/bbs_config.h"
-#include "run/file_names.h"
 #include "store/caller_store.h"
 #include "store/store_format.h"
 #include "temp_tree.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/run_options.h"
 #include "run/command_line.h"
-#include "run/run_options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view raw(reinterpret_cast<const char*>(data), size);

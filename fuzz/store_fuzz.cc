@@ -10,12 +10,12 @@
 #include <cstdint>
 #include <string>
 
+#include "base/run_options.h"
 #include "board/calendar.h"
 #include "board/exclusion_list.h"
 #include "bulletin/caller_lines.h"
 #include "bulletin/display_file.h"
 #include "bulletin/statistics.h"
-#include "run/run_options.h"
 #include "sample_board.h"
 #include "store/caller_capture.h"
 #include "store/caller_store.h"

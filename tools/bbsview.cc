@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "base/file_names.h"
 #include "bbs_render.h"
-#include "run/file_names.h"
 #include "store_export.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/file_names.h"
 #include "board/bbs_config.h"
 #include "platform/clock.h"
-#include "run/file_names.h"
 #include "sample_board.h"
 
 namespace visitlog::fuzz {
@@ -44,7 +44,7 @@ void EndOfRun();  // closes every file left open by a run that ended
 
 }  // namespace visitlog::fuzz
 
-#include "run/error_handling.h"
+#include "base/error_handling.h"
 
 template <typename Step>
 bool visitlog::fuzz::RunStep(Step step) {

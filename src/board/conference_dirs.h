@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "base/file_names.h"
 #include "board/bbs_config.h"
-#include "run/file_names.h"
 
 namespace visitlog {
 

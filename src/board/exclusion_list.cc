@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "run/guarded_file.h"
-#include "run/text_rules.h"
+#include "base/guarded_file.h"
+#include "base/text_rules.h"
 
 namespace visitlog {
 

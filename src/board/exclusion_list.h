@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "run/file_names.h"
+#include "base/file_names.h"
 
 namespace visitlog {
 

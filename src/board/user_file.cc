@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "run/guarded_file.h"
+#include "base/guarded_file.h"
 
 namespace visitlog {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/file_names.h"
 #include "board/bbs_config.h"
-#include "run/file_names.h"
 
 namespace visitlog {
 

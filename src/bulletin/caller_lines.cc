@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/file_names.h"
+#include "base/text_rules.h"
 #include "console/progress.h"
 #include "platform/cp437.h"
-#include "run/file_names.h"
-#include "run/text_rules.h"
 
 namespace visitlog {
 

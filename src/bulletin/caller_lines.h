@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/run_options.h"
 #include "board/bbs_config.h"
 #include "board/exclusion_list.h"
 #include "bulletin/display_file.h"
-#include "run/run_options.h"
 #include "store/caller_store.h"
 #include "store/store_format.h"
 

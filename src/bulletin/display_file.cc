@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string>
 
+#include "base/error_handling.h"
+#include "base/file_names.h"
+#include "base/guarded_file.h"
+#include "base/text_rules.h"
 #include "platform/cp437.h"
 #include "platform/dos_file.h"
-#include "run/error_handling.h"
-#include "run/file_names.h"
-#include "run/guarded_file.h"
-#include "run/text_rules.h"
 
 namespace visitlog {
 

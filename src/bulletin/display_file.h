@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/run_options.h"
 #include "board/bbs_config.h"
 #include "board/calendar.h"
 #include "platform/dos_file.h"
-#include "run/run_options.h"
 #include "store/caller_store.h"
 
 namespace visitlog {

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "base/error_handling.h"
+#include "base/text_rules.h"
 #include "platform/cp437.h"
 #include "platform/dos_file.h"
-#include "run/error_handling.h"
-#include "run/text_rules.h"
 
 namespace visitlog {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/file_names.h"
+#include "base/run_options.h"
 #include "bulletin/caller_lines.h"
 #include "bulletin/display_file.h"
 #include "platform/clock.h"
-#include "run/file_names.h"
-#include "run/run_options.h"
 #include "store/caller_store.h"
 
 namespace visitlog {

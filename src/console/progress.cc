@@ -6,6 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "base/error_handling.h"
+#include "base/run_outcome.h"
+#include "base/text_rules.h"
 #include "console/screen.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -13,9 +16,6 @@
 #include "platform/dos_file.h"
 #include "platform/keyboard.h"
 #include "platform/timer.h"
-#include "run/error_handling.h"
-#include "run/run_outcome.h"
-#include "run/text_rules.h"
 
 namespace visitlog {
 

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <string>
 
+#include "base/file_names.h"
+#include "base/text_rules.h"
 #include "console/progress.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/terminal_colours.h"
-#include "run/file_names.h"
-#include "run/text_rules.h"
 
 namespace visitlog {
 

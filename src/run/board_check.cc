@@ -3,6 +3,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/error_handling.h"
+#include "base/file_names.h"
+#include "base/run_options.h"
+#include "base/run_outcome.h"
+#include "base/text_rules.h"
 #include "board/bbs_config.h"
 #include "board/calendar.h"
 #include "board/conference_dirs.h"
@@ -13,11 +18,6 @@
 #include "platform/dos_path.h"
 #include "platform/failure.h"
 #include "run/command_line.h"
-#include "run/error_handling.h"
-#include "run/file_names.h"
-#include "run/run_options.h"
-#include "run/run_outcome.h"
-#include "run/text_rules.h"
 #include "store/caller_capture.h"
 #include "store/store_format.h"
 

@@ -1,8 +1,8 @@
 #include "run/command_line.h"
 
+#include "base/error_handling.h"
+#include "base/text_rules.h"
 #include "platform/console.h"
-#include "run/error_handling.h"
-#include "run/text_rules.h"
 
 namespace visitlog {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/run_options.h"
+#include "base/run_options.h"
 
 namespace visitlog {
 

@@ -3,6 +3,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/error_handling.h"
+#include "base/file_names.h"
+#include "base/run_options.h"
+#include "base/run_outcome.h"
 #include "board/bbs_config.h"
 #include "board/calendar.h"
 #include "board/conference_dirs.h"
@@ -20,10 +24,6 @@
 #include "platform/timer.h"
 #include "run/board_check.h"
 #include "run/command_line.h"
-#include "run/error_handling.h"
-#include "run/file_names.h"
-#include "run/run_options.h"
-#include "run/run_outcome.h"
 #include "store/caller_capture.h"
 #include "store/caller_store.h"
 

@@ -1,18 +1,15 @@
 // The order of one run: options, board context, the caller store and the
 // capture, the display file, the end. Every end of a run gives exit status 0.
 //
-// run/ has two floors. On top, this sequence, which calls every subsystem
-// (board, store, bulletin, console). Beneath them all, the shared ground the
-// subsystems stand on: error handling and the guarded file operations, the
-// text rules, the board's file names and the run's options. Only the
-// sequence includes subsystem headers; the ground includes nothing above
-// platform/.
+// run/ is the top floor: it calls every subsystem (board, store, bulletin,
+// console). They stand on base/, which stands on platform/; none of them
+// includes run/ (scripts/checks/layers.sh keeps it so).
 #pragma once
 
 #include <string_view>
 
+#include "base/run_outcome.h"
 #include "platform/clock.h"
-#include "run/run_outcome.h"
 #include "store/caller_capture.h"
 
 namespace visitlog {

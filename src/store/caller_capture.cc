@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "base/error_handling.h"
+#include "base/guarded_file.h"
+#include "base/text_rules.h"
 #include "board/user_file.h"
 #include "platform/failure.h"
-#include "run/error_handling.h"
-#include "run/guarded_file.h"
-#include "run/text_rules.h"
 
 namespace visitlog {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/file_names.h"
+#include "base/run_outcome.h"
 #include "board/bbs_config.h"
 #include "platform/clock.h"
 #include "platform/dos_file.h"
-#include "run/file_names.h"
-#include "run/run_outcome.h"
 #include "store/caller_store.h"
 
 namespace visitlog {

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <span>
 
+#include "base/error_handling.h"
+#include "base/guarded_file.h"
 #include "platform/failure.h"
-#include "run/error_handling.h"
-#include "run/guarded_file.h"
 
 namespace visitlog {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "base/file_names.h"
 #include "board/bbs_config.h"
 #include "board/calendar.h"
 #include "platform/dos_file.h"
-#include "run/file_names.h"
 #include "store/store_format.h"
 
 namespace visitlog {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "base/error_handling.h"
+#include "base/file_names.h"
 #include "board/board_tree.h"
 #include "run/command_line.h"
-#include "run/error_handling.h"
-#include "run/file_names.h"
 #include "sample_board.h"
 
 namespace visitlog {

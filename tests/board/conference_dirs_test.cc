@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "base/error_handling.h"
+#include "base/file_names.h"
 #include "board/board_tree.h"
-#include "run/error_handling.h"
-#include "run/file_names.h"
 #include "sample_board.h"
 
 namespace visitlog {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/file_names.h"
 #include "board/board_tree.h"
-#include "run/file_names.h"
 
 namespace visitlog {
 namespace {

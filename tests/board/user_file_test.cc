@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "base/error_handling.h"
+#include "base/file_names.h"
 #include "board/board_tree.h"
-#include "run/error_handling.h"
-#include "run/file_names.h"
 #include "support/run_ending.h"
 #include "temp_tree.h"
 

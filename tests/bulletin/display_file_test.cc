@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "base/error_handling.h"
+#include "base/file_names.h"
 #include "bbs_render.h"
 #include "board/calendar.h"
 #include "bulletin/caller_lines.h"
@@ -26,8 +28,6 @@
 #include "console/progress.h"
 #include "platform/console.h"
 #include "platform/timer.h"
-#include "run/error_handling.h"
-#include "run/file_names.h"
 #include "sample_board.h"
 #include "store/caller_store.h"
 #include "support/display_lines.h"

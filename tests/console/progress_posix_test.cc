@@ -7,12 +7,12 @@
 
 #include <string>
 
+#include "base/error_handling.h"
 #include "console/progress_fixture.h"
 #include "console/screen.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/timer.h"
-#include "run/error_handling.h"
 
 namespace visitlog {
 namespace {

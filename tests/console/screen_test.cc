@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/file_names.h"
 #include "console/progress.h"
 #include "platform/console.h"
-#include "run/file_names.h"
 
 namespace visitlog {
 namespace {

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "base/error_handling.h"
 #include "console/progress.h"
 #include "console/screen.h"
 #include "platform/console_device_win32.h"
 #include "platform/key_event_win32.h"
 #include "platform/keyboard.h"
-#include "run/error_handling.h"
 
 namespace visitlog {
 namespace {

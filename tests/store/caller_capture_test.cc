@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "run/error_handling.h"
+#include "base/error_handling.h"
 #include "store/store_fixture.h"
 #include "support/run_ending.h"
 

@@ -7,8 +7,8 @@
 #include <chrono>
 #include <thread>
 
+#include "base/error_handling.h"
 #include "platform/dos_file.h"
-#include "run/error_handling.h"
 #include "store/store_fixture.h"
 
 namespace visitlog {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/error_handling.h"
+#include "base/text_rules.h"
 #include "platform/dos_file.h"
-#include "run/error_handling.h"
-#include "run/text_rules.h"
 #include "store/store_fixture.h"
 #include "support/run_ending.h"
 #include "support/sample_caller.h"

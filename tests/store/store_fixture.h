@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "base/file_names.h"
 #include "board/bbs_config.h"
 #include "platform/console.h"
-#include "run/file_names.h"
 #include "sample_board.h"
 #include "store_image.h"
 #include "temp_tree.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "run/error_handling.h"
+#include "base/error_handling.h"
 #include "support/virtual_clock.h"
 
 namespace visitlog::test_support {

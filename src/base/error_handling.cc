@@ -1,14 +1,14 @@
-#include "run/error_handling.h"
+#include "base/error_handling.h"
 
 #include <string>
 
+#include "base/run_outcome.h"
+#include "base/text_rules.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/failure.h"
 #include "platform/timer.h"
-#include "run/run_outcome.h"
-#include "run/text_rules.h"
 
 namespace visitlog {
 

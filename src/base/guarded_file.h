@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/error_handling.h"
 #include "platform/dos_file.h"
 #include "platform/failure.h"
-#include "run/error_handling.h"
 
 namespace visitlog {
 

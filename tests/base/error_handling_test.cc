@@ -1,4 +1,4 @@
-#include "run/error_handling.h"
+#include "base/error_handling.h"
 
 #include <gtest/gtest.h>
 

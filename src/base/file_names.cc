@@ -1,4 +1,4 @@
-#include "run/file_names.h"
+#include "base/file_names.h"
 
 namespace visitlog {
 

@@ -1,4 +1,4 @@
-#include "run/text_rules.h"
+#include "base/text_rules.h"
 
 #include <cmath>
 #include <limits>
