@@ -38,28 +38,31 @@ constexpr double kRepeatPause = 0.0015;
 
 struct HandlerRow {
   Handler Which;
-  bool Retries;        // raises the shared counter; repeats 70 below the limit
-  Outcome OnNotFound;  // failures 53 and 76
-  Outcome OnOther;     // every other failure (and 70 that is not repeated)
+  bool Retries;                // raises the shared counter; repeats 70 below the limit
+  HandlerDecision OnNotFound;  // failures 53 and 76
+  HandlerDecision OnOther;     // every other failure (and 70 that is not repeated)
 };
 
+// The decisions by their own names, so the table reads as one.
+using enum HandlerDecision;
+
 constexpr HandlerRow kHandlerTable[] = {
-    {Handler::ExclusionListOpen, false, Outcome::ChangePath, Outcome::ChangePath},
-    {Handler::ExclusionListRead, false, Outcome::ChangePath, Outcome::ChangePath},
-    {Handler::StoreWaitTest, true, Outcome::ChangePath, Outcome::ErrorLineReport},
-    {Handler::StoreUpdateOpen, true, Outcome::ErrorLineReport, Outcome::ErrorLineReport},
-    {Handler::CallerStore, false, Outcome::ErrorLineReport, Outcome::ErrorLineReport},
-    {Handler::DropFileOpen, false, Outcome::ChangePath, Outcome::ErrorLineReport},
-    {Handler::DropFileRead, false, Outcome::ErrorLineReport, Outcome::ErrorLineReport},
-    {Handler::ActivityLogOpen, false, Outcome::ChangePath, Outcome::ErrorLineReport},
-    {Handler::ActivityLogRead, false, Outcome::ErrorLineReport, Outcome::ErrorLineReport},
-    {Handler::ConfigurationOpen, false, Outcome::CannotAccessReport, Outcome::CannotAccessReport},
-    {Handler::ConfigurationRead, false, Outcome::ErrorLineReport, Outcome::ErrorLineReport},
-    {Handler::ConferenceFileOpen, false, Outcome::CannotAccessReport, Outcome::CannotAccessReport},
-    {Handler::ConferenceFileRead, false, Outcome::ErrorLineReport, Outcome::ErrorLineReport},
-    {Handler::DisplayFile, true, Outcome::ErrorLineReport, Outcome::ErrorLineReport},
-    {Handler::UserFile, true, Outcome::ErrorLineReport, Outcome::ErrorLineReport},
-    {Handler::DropFileDelete, false, Outcome::ChangePath, Outcome::ChangePath},
+    {Handler::ExclusionListOpen, false, ChangePath, ChangePath},
+    {Handler::ExclusionListRead, false, ChangePath, ChangePath},
+    {Handler::StoreWaitTest, true, ChangePath, ErrorLineReport},
+    {Handler::StoreUpdateOpen, true, ErrorLineReport, ErrorLineReport},
+    {Handler::CallerStoreError, false, ErrorLineReport, ErrorLineReport},
+    {Handler::DropFileOpen, false, ChangePath, ErrorLineReport},
+    {Handler::DropFileRead, false, ErrorLineReport, ErrorLineReport},
+    {Handler::ActivityLogOpen, false, ChangePath, ErrorLineReport},
+    {Handler::ActivityLogRead, false, ErrorLineReport, ErrorLineReport},
+    {Handler::ConfigurationOpen, false, CannotAccessReport, CannotAccessReport},
+    {Handler::ConfigurationRead, false, ErrorLineReport, ErrorLineReport},
+    {Handler::ConferenceFileOpen, false, CannotAccessReport, CannotAccessReport},
+    {Handler::ConferenceFileRead, false, ErrorLineReport, ErrorLineReport},
+    {Handler::DisplayFileError, true, ErrorLineReport, ErrorLineReport},
+    {Handler::UserFile, true, ErrorLineReport, ErrorLineReport},
+    {Handler::DropFileDelete, false, ChangePath, ChangePath},
 };
 
 const HandlerRow& RowOf(Handler handler) {
@@ -75,29 +78,30 @@ bool Retries(Handler handler) {
 
 }  // namespace
 
-Outcome DecideOutcome(Handler handler, int failure, int counter) {
+HandlerDecision DecideOnFailure(Handler handler, int failure, int counter) {
   const HandlerRow& row = RowOf(handler);
   if (row.Retries && failure == kPermissionDenied && counter < kRetryLimit) {
-    return Outcome::RepeatAtOnce;
+    return HandlerDecision::RepeatAfterPause;
   }
   if (failure == kFileNotFound || failure == kPathNotFound) return row.OnNotFound;
   return row.OnOther;
 }
 
-Outcome HandleFailure(Handler handler, int failure, int location, std::string_view reportedName) {
+HandlerDecision HandleFailure(Handler handler, int failure, int location,
+                              std::string_view reportedName) {
   if (Retries(handler) && retryCounter < kRetryCounterCeiling) ++retryCounter;
-  switch (DecideOutcome(handler, failure, retryCounter)) {
-    case Outcome::RepeatAtOnce:
+  switch (DecideOnFailure(handler, failure, retryCounter)) {
+    case HandlerDecision::RepeatAfterPause:
       SleepSeconds(kRepeatPause);
-      return Outcome::RepeatAtOnce;
-    case Outcome::ChangePath:
-      return Outcome::ChangePath;
-    case Outcome::CannotAccessReport:
+      return HandlerDecision::RepeatAfterPause;
+    case HandlerDecision::ChangePath:
+      return HandlerDecision::ChangePath;
+    case HandlerDecision::CannotAccessReport:
       ReportCannotAccess(reportedName);
-    case Outcome::ErrorLineReport:
+    case HandlerDecision::ErrorLineReport:
       ReportErrorLine(location, failure, reportedName);
   }
-  return Outcome::ChangePath;
+  return HandlerDecision::ChangePath;
 }
 
 void ResetRetryCounter() {

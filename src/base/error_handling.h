@@ -17,8 +17,8 @@ enum class Handler {
   ExclusionListOpen,
   ExclusionListRead,
   StoreWaitTest,
-  StoreUpdateOpen,  // the update open of the caller store, retried like the wait test
-  CallerStore,
+  StoreUpdateOpen,   // the update open of the caller store, retried like the wait test
+  CallerStoreError,  // the caller-store error handler: every other store operation
   DropFileOpen,
   DropFileRead,
   ActivityLogOpen,
@@ -27,27 +27,29 @@ enum class Handler {
   ConfigurationRead,
   ConferenceFileOpen,
   ConferenceFileRead,
-  DisplayFile,
+  DisplayFileError,  // the display-file error handler
   UserFile,
   DropFileDelete,
 };
 
-// What a handler makes of one failure.
-enum class Outcome {
-  ChangePath,  // expected: the code that asked takes its other way (no DOOR.SYS: no caller)
-  RepeatAtOnce,
+// What a handler decides about one failure.
+enum class HandlerDecision {
+  ChangePath,        // expected: the code that asked takes its other way (no DOOR.SYS: no caller)
+  RepeatAfterPause,  // the operation is tried again after a pause of a millisecond or two
+
   CannotAccessReport,
   ErrorLineReport,
 };
 
-// The table: the outcome of `failure` under `handler`, given the shared retry
+// The table: the decision on `failure` under `handler`, given the shared retry
 // counter after this failure was counted.
-Outcome DecideOutcome(Handler handler, int failure, int retryCounter);
+HandlerDecision DecideOnFailure(Handler handler, int failure, int retryCounter);
 
 // Counts the failure (for the retrying handlers), then: returns ChangePath or
-// RepeatAtOnce (after a short pause, so that the 2,500 attempts span a few
+// RepeatAfterPause (after a short pause, so that the 2,500 attempts span a few
 // seconds of real time), or prints the report and ends the run.
-Outcome HandleFailure(Handler handler, int failure, int location, std::string_view reportedName);
+HandlerDecision HandleFailure(Handler handler, int failure, int location,
+                              std::string_view reportedName);
 
 // The shared retry counter: refused opens are repeated while it is below
 // kRetryLimit; it counts on no further than kRetryCounterCeiling, the top of

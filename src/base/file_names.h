@@ -20,6 +20,8 @@ struct FileNames {
   std::string DroppedCarrierText;  // shown in the "from" column under -p
 };
 
+// Returns the built-in constants, the same for every run; nothing is read
+// from a file. The step keeps the name it has in the run sequence.
 FileNames LoadFileNames();
 
 // The board home directory as seen from a node's work directory.

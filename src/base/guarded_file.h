@@ -22,7 +22,8 @@ int Guarded(Handler handler, int location, std::string_view reportedName, Operat
   while (true) {
     int failure = operation();
     if (failure == kNoFailure) return kNoFailure;
-    if (HandleFailure(handler, failure, location, reportedName) != Outcome::RepeatAtOnce) {
+    if (HandleFailure(handler, failure, location, reportedName) !=
+        HandlerDecision::RepeatAfterPause) {
       return failure;
     }
   }

@@ -31,19 +31,19 @@ void WriteEndedDisplayLine(DisplayFile* display, std::string_view line) {
 
 void WriteDisplayBlocks(DisplayFile* display) {
   // A repeated write starts again at the same offset, so it writes the same bytes.
-  Guarded(Handler::DisplayFile, location::kDisplayFileWriteLine, display->ReportedName,
+  Guarded(Handler::DisplayFileError, location::kDisplayFileWriteLine, display->ReportedName,
           [&] { return WriteQueuedBlocks(display->Handle, kDisplayWriteBlock); });
 }
 
 void FlushDisplayLines(DisplayFile* display) {
   // A repeated write starts again at the same offset, so it writes the same bytes.
-  Guarded(Handler::DisplayFile, location::kDisplayFileWriteLine, display->ReportedName,
+  Guarded(Handler::DisplayFileError, location::kDisplayFileWriteLine, display->ReportedName,
           [&] { return WriteQueued(display->Handle); });
 }
 
 void CloseDisplayFile(DisplayFile* display) {
   FlushDisplayLines(display);
-  Guarded(Handler::DisplayFile, location::kDisplayFileClose, display->ReportedName,
+  Guarded(Handler::DisplayFileError, location::kDisplayFileClose, display->ReportedName,
           [&] { return CloseDosFile(&display->Handle); });
 }
 
@@ -53,7 +53,7 @@ void CreateDisplayFile(const RunOptions& options, const BbsConfig& config, Displ
   display->LineCount = 0;
   // The directory text is a plain prefix, as the board file gives it.
   std::string path = directory + display->ReportedName;
-  Guarded(Handler::DisplayFile, location::kDisplayFileCreate, display->ReportedName,
+  Guarded(Handler::DisplayFileError, location::kDisplayFileCreate, display->ReportedName,
           [&] { return OpenDosFile(path, ShareMode::CreateDenyWrite, &display->Handle); });
 }
 

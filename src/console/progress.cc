@@ -34,14 +34,15 @@ int propellerColumn = 0;
 int barLength = 0;
 double lastLiveFlush = -1;
 
-void FlushNowAndThen(double now) {
+// Flushes the console once kLiveFlushInterval has passed since the last time.
+void FlushWhenDue(double now) {
   if (lastLiveFlush >= 0 && now - lastLiveFlush < kLiveFlushInterval) return;
   lastLiveFlush = now;
   ConsoleFlush();
 }
 
-void FlushNowAndThen() {
-  FlushNowAndThen(MonotonicSeconds());
+void FlushWhenDue() {
+  FlushWhenDue(MonotonicSeconds());
 }
 
 void ShowValue(int row, std::string_view userName) {
@@ -105,7 +106,7 @@ void ShowQuietLine() {
 
 void PropellerStep() {
   PropellerSteps(1);
-  if (quiet) FlushNowAndThen();
+  if (quiet) FlushWhenDue();
 }
 
 void PropellerSteps(int32_t steps) {
@@ -123,7 +124,7 @@ void FinishPropeller() {
 }
 
 void ShowProgress(int32_t done, int32_t total) {
-  if (UpdateBar(done, total)) FlushNowAndThen();
+  if (UpdateBar(done, total)) FlushWhenDue();
 }
 
 void ResetProgressBar() {
@@ -149,7 +150,7 @@ void ShowListingProgress(int32_t done, int32_t total, int32_t steps, std::string
     if (lastProcessed) ShowValue(kLastProcessedRow, *lastProcessed);
   }
   const double now = MonotonicSeconds();
-  FlushNowAndThen(now);
+  FlushWhenDue(now);
   ServeTimerEvents(now);
 }
 

@@ -16,7 +16,7 @@ namespace {
 // empty or short file gives a header that is not today's.
 void ReadHeader(CallerStore* store) {
   HeaderBytes bytes{};
-  Guarded(Handler::CallerStore, location::kStoreHeaderRead, store->ReportedName, [&] {
+  Guarded(Handler::CallerStoreError, location::kStoreHeaderRead, store->ReportedName, [&] {
     bytes.fill(0);
     size_t got = 0;
     return ReadAt(store->UpdateHandle, 0, bytes, &got);
@@ -52,7 +52,7 @@ int64_t RecordRoom(int64_t length) {
 // them, and one bad header cannot make every later run of the day fail.
 void KeepTodaysHeader(CallerStore* store) {
   int64_t length = 0;
-  Guarded(Handler::CallerStore, location::kStoreHeaderRead, store->ReportedName,
+  Guarded(Handler::CallerStoreError, location::kStoreHeaderRead, store->ReportedName,
           [&] { return FileLength(store->UpdateHandle, &length); });
   const int64_t room = RecordRoom(length);
   const int64_t count = store->Header.RecordCount;
@@ -60,7 +60,7 @@ void KeepTodaysHeader(CallerStore* store) {
   if (kept != store->Header.RecordCount) {
     store->Header.RecordCount = static_cast<int32_t>(kept);
     const HeaderBytes bytes = EncodeStoreHeader(store->Header);
-    Guarded(Handler::CallerStore, location::kStoreFreshHeaderWrite, store->ReportedName,
+    Guarded(Handler::CallerStoreError, location::kStoreFreshHeaderWrite, store->ReportedName,
             [&] { return WriteAt(store->UpdateHandle, 0, bytes); });
   }
   store->RunCount = store->Header.RecordCount;
@@ -93,7 +93,7 @@ bool WaitUntilNoUpdate(CallerStore* store) {
 // between the two opens, and its records must stay.
 void StartAfresh(CurrentDays days, CallerStore* store) {
   if (store->UpdateHandle.IsOpen()) {
-    Guarded(Handler::CallerStore, location::kStoreFreshClose, store->ReportedName,
+    Guarded(Handler::CallerStoreError, location::kStoreFreshClose, store->ReportedName,
             [&] { return CloseDosFile(&store->UpdateHandle); });
   }
   OpenUpdateHandle(location::kStoreFreshOpen, store);
@@ -109,7 +109,7 @@ void StartAfresh(CurrentDays days, CallerStore* store) {
   // Only the header is written: the file is never shortened, and the
   // records of earlier days stay until new ones overwrite them.
   const HeaderBytes bytes = EncodeStoreHeader(store->Header);
-  Guarded(Handler::CallerStore, location::kStoreFreshHeaderWrite, store->ReportedName,
+  Guarded(Handler::CallerStoreError, location::kStoreFreshHeaderWrite, store->ReportedName,
           [&] { return WriteAt(store->UpdateHandle, 0, bytes); });
 }
 
@@ -138,7 +138,7 @@ int32_t CountNow(CallerStore* store) {
   HeaderBytes bytes{};
   size_t got = 0;
   int64_t length = 0;
-  Guarded(Handler::CallerStore, location::kStoreDisplayPosition, store->ReportedName, [&] {
+  Guarded(Handler::CallerStoreError, location::kStoreDisplayPosition, store->ReportedName, [&] {
     bytes.fill(0);
     if (int failure = ReadAt(store->ReadHandle, 0, bytes, &got)) return failure;
     return FileLength(store->ReadHandle, &length);
@@ -155,7 +155,7 @@ int32_t CountNow(CallerStore* store) {
 // Reads ahead from store->NextRecord on; apart, so that the read of a record
 // already read ahead is a few instructions.
 [[gnu::noinline]] void ReadAheadGuarded(CallerStore* store) {
-  Guarded(Handler::CallerStore, location::kStoreRecordRead, store->ReportedName,
+  Guarded(Handler::CallerStoreError, location::kStoreRecordRead, store->ReportedName,
           [&] { return FillReadAhead(store); });
 }
 
@@ -209,12 +209,12 @@ int32_t AppendCaller(const CallerRecord& record, CallerStore* store) {
   // The record first, then the header that counts it: a run that ends in
   // between leaves an unread record, never a count of a record not written.
   const RecordBytes recordBytes = EncodeCallerRecord(record);
-  Guarded(Handler::CallerStore, location::kStoreRecordWrite, store->ReportedName,
+  Guarded(Handler::CallerStoreError, location::kStoreRecordWrite, store->ReportedName,
           [&] { return WriteAt(store->UpdateHandle, position, recordBytes); });
   StoreHeader header = store->Header;
   header.RecordCount = store->RunCount + 1;
   const HeaderBytes headerBytes = EncodeStoreHeader(header);
-  Guarded(Handler::CallerStore, location::kStoreHeaderRewrite, store->ReportedName,
+  Guarded(Handler::CallerStoreError, location::kStoreHeaderRewrite, store->ReportedName,
           [&] { return WriteAt(store->UpdateHandle, 0, headerBytes); });
   store->Header = header;
   store->RunCount = header.RecordCount;
@@ -229,7 +229,7 @@ void CloseStore(CallerStore* store) {
 }
 
 void OpenStoreForDisplay(CallerStore* store) {
-  Guarded(Handler::CallerStore, location::kStoreDisplayOpen, store->ReportedName,
+  Guarded(Handler::CallerStoreError, location::kStoreDisplayOpen, store->ReportedName,
           [&] { return OpenDosFile(store->Path, ShareMode::ReadDenyNone, &store->ReadHandle); });
   // Reads go by offset, so positioning at the first record cannot fail.
   store->NextRecord = 0;
@@ -249,12 +249,12 @@ void ReadNextCaller(CallerStore* store, CallerRecord* record) {
   DecodeCallerRecordInto(NextRecordBytes(store), record);
 }
 
-CallerRecordView ReadAheadAndView(CallerStore* store) {
+CallerRecordView ReadNextCallerViewFromFile(CallerStore* store) {
   return ViewCallerRecord(NextRecordBytes(store));
 }
 
 void CloseStoreForDisplay(CallerStore* store) {
-  Guarded(Handler::CallerStore, location::kStoreClose, store->ReportedName,
+  Guarded(Handler::CallerStoreError, location::kStoreClose, store->ReportedName,
           [&] { return CloseDosFile(&store->ReadHandle); });
   store->ReadAhead.clear();
   store->ReadAhead.shrink_to_fit();

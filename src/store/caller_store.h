@@ -58,12 +58,12 @@ CallerRecord ReadNextCaller(CallerStore* store);
 void ReadNextCaller(CallerStore* store, CallerRecord* record);
 // The same in place: the view's texts are valid until the next read or the
 // closing (the listing's way, copying nothing). Inline for a record already
-// read ahead; ReadAheadAndView reads ahead first.
-CallerRecordView ReadAheadAndView(CallerStore* store);
+// read ahead; ReadNextCallerViewFromFile reads ahead first.
+CallerRecordView ReadNextCallerViewFromFile(CallerStore* store);
 inline CallerRecordView ReadNextCallerView(CallerStore* store) {
   const int64_t k = store->NextRecord;
   if (k < store->ReadAheadFirst || k >= store->ReadAheadFirst + store->ReadAheadCount) {
-    return ReadAheadAndView(store);
+    return ReadNextCallerViewFromFile(store);
   }
   ++store->NextRecord;
   return ViewCallerRecord(store->ReadAhead.data() +

@@ -14,57 +14,57 @@ struct DecideCase {
   Handler Which;
   int Failure;
   int Counter;
-  Outcome Expected;
+  HandlerDecision Expected;
 };
 
 const DecideCase kDecideCases[] = {
     // Expected failures that only change the path.
-    {Handler::ExclusionListOpen, 53, 0, Outcome::ChangePath},
-    {Handler::ExclusionListOpen, 70, 0, Outcome::ChangePath},
-    {Handler::ExclusionListRead, 57, 0, Outcome::ChangePath},
-    {Handler::StoreWaitTest, 53, 1, Outcome::ChangePath},
-    {Handler::StoreWaitTest, 76, 1, Outcome::ChangePath},
-    {Handler::DropFileOpen, 53, 0, Outcome::ChangePath},
-    {Handler::DropFileOpen, 76, 0, Outcome::ChangePath},
-    {Handler::ActivityLogOpen, 53, 0, Outcome::ChangePath},
-    {Handler::DropFileDelete, 70, 0, Outcome::ChangePath},
-    {Handler::DropFileDelete, 53, 0, Outcome::ChangePath},
+    {Handler::ExclusionListOpen, 53, 0, HandlerDecision::ChangePath},
+    {Handler::ExclusionListOpen, 70, 0, HandlerDecision::ChangePath},
+    {Handler::ExclusionListRead, 57, 0, HandlerDecision::ChangePath},
+    {Handler::StoreWaitTest, 53, 1, HandlerDecision::ChangePath},
+    {Handler::StoreWaitTest, 76, 1, HandlerDecision::ChangePath},
+    {Handler::DropFileOpen, 53, 0, HandlerDecision::ChangePath},
+    {Handler::DropFileOpen, 76, 0, HandlerDecision::ChangePath},
+    {Handler::ActivityLogOpen, 53, 0, HandlerDecision::ChangePath},
+    {Handler::DropFileDelete, 70, 0, HandlerDecision::ChangePath},
+    {Handler::DropFileDelete, 53, 0, HandlerDecision::ChangePath},
     // Retries of 70 while the counter is below 2500.
-    {Handler::StoreWaitTest, 70, 1, Outcome::RepeatAtOnce},
-    {Handler::StoreWaitTest, 70, 2499, Outcome::RepeatAtOnce},
-    {Handler::StoreWaitTest, 70, 2500, Outcome::ErrorLineReport},
-    {Handler::StoreUpdateOpen, 70, 17, Outcome::RepeatAtOnce},
-    {Handler::StoreUpdateOpen, 53, 1, Outcome::ErrorLineReport},
-    {Handler::DisplayFile, 70, 2499, Outcome::RepeatAtOnce},
-    {Handler::DisplayFile, 70, 2500, Outcome::ErrorLineReport},
-    {Handler::DisplayFile, 76, 1, Outcome::ErrorLineReport},
-    {Handler::UserFile, 70, 10, Outcome::RepeatAtOnce},
-    {Handler::UserFile, 53, 1, Outcome::ErrorLineReport},
+    {Handler::StoreWaitTest, 70, 1, HandlerDecision::RepeatAfterPause},
+    {Handler::StoreWaitTest, 70, 2499, HandlerDecision::RepeatAfterPause},
+    {Handler::StoreWaitTest, 70, 2500, HandlerDecision::ErrorLineReport},
+    {Handler::StoreUpdateOpen, 70, 17, HandlerDecision::RepeatAfterPause},
+    {Handler::StoreUpdateOpen, 53, 1, HandlerDecision::ErrorLineReport},
+    {Handler::DisplayFileError, 70, 2499, HandlerDecision::RepeatAfterPause},
+    {Handler::DisplayFileError, 70, 2500, HandlerDecision::ErrorLineReport},
+    {Handler::DisplayFileError, 76, 1, HandlerDecision::ErrorLineReport},
+    {Handler::UserFile, 70, 10, HandlerDecision::RepeatAfterPause},
+    {Handler::UserFile, 53, 1, HandlerDecision::ErrorLineReport},
     // 70 is not repeated elsewhere.
-    {Handler::CallerStore, 70, 0, Outcome::ErrorLineReport},
-    {Handler::DropFileRead, 70, 0, Outcome::ErrorLineReport},
-    {Handler::DropFileRead, 62, 0, Outcome::ErrorLineReport},
-    {Handler::DropFileOpen, 70, 0, Outcome::ErrorLineReport},
-    {Handler::ActivityLogRead, 53, 0, Outcome::ErrorLineReport},
-    {Handler::StoreWaitTest, 57, 1, Outcome::ErrorLineReport},
+    {Handler::CallerStoreError, 70, 0, HandlerDecision::ErrorLineReport},
+    {Handler::DropFileRead, 70, 0, HandlerDecision::ErrorLineReport},
+    {Handler::DropFileRead, 62, 0, HandlerDecision::ErrorLineReport},
+    {Handler::DropFileOpen, 70, 0, HandlerDecision::ErrorLineReport},
+    {Handler::ActivityLogRead, 53, 0, HandlerDecision::ErrorLineReport},
+    {Handler::StoreWaitTest, 57, 1, HandlerDecision::ErrorLineReport},
     // The two reports of the configuration files.
-    {Handler::ConfigurationOpen, 53, 0, Outcome::CannotAccessReport},
-    {Handler::ConfigurationOpen, 70, 0, Outcome::CannotAccessReport},
-    {Handler::ConfigurationRead, 62, 0, Outcome::ErrorLineReport},
-    {Handler::ConferenceFileOpen, 76, 0, Outcome::CannotAccessReport},
-    {Handler::ConferenceFileRead, 53, 0, Outcome::ErrorLineReport},
+    {Handler::ConfigurationOpen, 53, 0, HandlerDecision::CannotAccessReport},
+    {Handler::ConfigurationOpen, 70, 0, HandlerDecision::CannotAccessReport},
+    {Handler::ConfigurationRead, 62, 0, HandlerDecision::ErrorLineReport},
+    {Handler::ConferenceFileOpen, 76, 0, HandlerDecision::CannotAccessReport},
+    {Handler::ConferenceFileRead, 53, 0, HandlerDecision::ErrorLineReport},
 };
 
-class DecideOutcomeTest : public ::testing::TestWithParam<DecideCase> {};
+class DecideOnFailureTest : public ::testing::TestWithParam<DecideCase> {};
 
-TEST_P(DecideOutcomeTest, FollowsTheHandlerTable) {
+TEST_P(DecideOnFailureTest, FollowsTheHandlerTable) {
   const DecideCase& c = GetParam();
-  EXPECT_EQ(DecideOutcome(c.Which, c.Failure, c.Counter), c.Expected)
+  EXPECT_EQ(DecideOnFailure(c.Which, c.Failure, c.Counter), c.Expected)
       << "handler " << static_cast<int>(c.Which) << " failure " << c.Failure << " counter "
       << c.Counter;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DecideOutcomeTest, ::testing::ValuesIn(kDecideCases));
+INSTANTIATE_TEST_SUITE_P(Table, DecideOnFailureTest, ::testing::ValuesIn(kDecideCases));
 
 TEST(ErrorHandlingTest, ALockedFileIsTriedTwoThousandFiveHundredTimes) {
   // Counting as HandleFailure does: raise first, then decide.
@@ -73,8 +73,8 @@ TEST(ErrorHandlingTest, ALockedFileIsTriedTwoThousandFiveHundredTimes) {
   while (true) {
     ++attempts;
     ++counter;
-    if (DecideOutcome(Handler::StoreWaitTest, kPermissionDenied, counter) !=
-        Outcome::RepeatAtOnce) {
+    if (DecideOnFailure(Handler::StoreWaitTest, kPermissionDenied, counter) !=
+        HandlerDecision::RepeatAfterPause) {
       break;
     }
   }
@@ -84,13 +84,13 @@ TEST(ErrorHandlingTest, ALockedFileIsTriedTwoThousandFiveHundredTimes) {
 TEST(ErrorHandlingTest, RetryingHandlersCountEveryFailure) {
   ResetRetryCounter();
   EXPECT_EQ(HandleFailure(Handler::StoreWaitTest, kFileNotFound, 10000, "VISITLOG.DAT"),
-            Outcome::ChangePath);
+            HandlerDecision::ChangePath);
   EXPECT_EQ(RetryCounter(), 1);
   EXPECT_EQ(HandleFailure(Handler::UserFile, kPermissionDenied, 60000, "ALLUSERS.DAT"),
-            Outcome::RepeatAtOnce);
+            HandlerDecision::RepeatAfterPause);
   EXPECT_EQ(RetryCounter(), 2);
   EXPECT_EQ(HandleFailure(Handler::DropFileOpen, kFileNotFound, 10070, "DOOR.SYS"),
-            Outcome::ChangePath);
+            HandlerDecision::ChangePath);
   EXPECT_EQ(RetryCounter(), 2);
   ResetRetryCounter();
   EXPECT_EQ(RetryCounter(), 0);

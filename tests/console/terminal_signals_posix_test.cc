@@ -78,7 +78,7 @@ class TerminalSignalsTest : public ::testing::Test {
            pane.Display("#{wrap_flag}") == "0";
   }
 
-  static void ExpectCursorAndAutowrap(const TmuxPane& pane) {
+  static void ExpectCursorModesBack(const TmuxPane& pane) {
     EXPECT_EQ(pane.Display("#{cursor_flag}"), "1") << "cursor shown";
     EXPECT_EQ(pane.Display("#{wrap_flag}"), "1") << "autowrap on";
   }
@@ -123,7 +123,7 @@ TEST_F(TerminalSignalsTest, EndingSignalsLeaveTheTerminalAsItWas) {
     // Ended by the signal, as the shell sees it.
     EXPECT_EQ(tools::ReadFileBytes(File("status.txt")), std::to_string(128 + sig.Number) + "\n");
     EXPECT_EQ(tools::ReadFileBytes(File("after.txt")), tools::ReadFileBytes(File("before.txt")));
-    ExpectCursorAndAutowrap(pane);
+    ExpectCursorModesBack(pane);
   }
 }
 
@@ -142,7 +142,7 @@ TEST_F(TerminalSignalsTest, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
   pane.SendKeys({"C-z"});
   ASSERT_TRUE(pane.WaitForText("Stopped", 5)) << pane.Capture();
   EXPECT_EQ(SettingsOf(pane), before);
-  ExpectCursorAndAutowrap(pane);
+  ExpectCursorModesBack(pane);
 
   pane.SendKeys({"fg", "Enter"});
   EXPECT_TRUE(WaitUntil([&] { return TerminalTaken(pane); }, 5)) << SettingsOf(pane);
@@ -150,7 +150,7 @@ TEST_F(TerminalSignalsTest, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
   // ends with the screen cleared.
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   EXPECT_TRUE(WaitUntil([&] { return SettingsOf(pane) == before; }, 10)) << SettingsOf(pane);
-  ExpectCursorAndAutowrap(pane);
+  ExpectCursorModesBack(pane);
 }
 
 TEST_F(TerminalSignalsTest, FileSizeLimitIsAReportNotADeath) {
@@ -165,7 +165,7 @@ TEST_F(TerminalSignalsTest, FileSizeLimitIsAReportNotADeath) {
   ASSERT_TRUE(WaitForEnd()) << pane.Capture();
   EXPECT_EQ(tools::ReadFileBytes(File("status.txt")), "0\n");
   EXPECT_EQ(tools::ReadFileBytes(File("after.txt")), tools::ReadFileBytes(File("before.txt")));
-  ExpectCursorAndAutowrap(pane);
+  ExpectCursorModesBack(pane);
   // The report was on the screen before it was cleared at the end; the
   // caller is in the store.
   std::string store = tools::ReadFileBytes(board_.StorePath());
