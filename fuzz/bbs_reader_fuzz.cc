@@ -4,14 +4,14 @@
 #include <string>
 #include <string_view>
 
-#include "bbs_render.h"
+#include "viewer/bbs_render.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  std::vector<visitlog::tools::BbsPiece> pieces = visitlog::tools::ReadBbs(bytes);
+  std::vector<visitlog::viewer::BbsPiece> pieces = visitlog::viewer::ReadBbs(bytes);
   size_t textBytes = 0;
-  for (const visitlog::tools::BbsPiece& piece : pieces) {
-    if (piece.Kind == visitlog::tools::BbsPieceKind::Colour &&
+  for (const visitlog::viewer::BbsPiece& piece : pieces) {
+    if (piece.Kind == visitlog::viewer::BbsPieceKind::Colour &&
         (piece.Foreground < 0 || piece.Foreground > 15 || piece.Background < 0 ||
          piece.Background > 15)) {
       __builtin_trap();
@@ -19,9 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     textBytes += piece.Text.size();
   }
   if (textBytes > size) __builtin_trap();
-  visitlog::tools::RenderTerminal(pieces, true);
-  visitlog::tools::RenderTerminal(pieces, false);
-  visitlog::tools::RenderHtml(pieces, "fuzz");
-  std::string ansi = visitlog::tools::RenderAnsi(pieces);
+  visitlog::viewer::RenderTerminal(pieces, true);
+  visitlog::viewer::RenderTerminal(pieces, false);
+  visitlog::viewer::RenderHtml(pieces, "fuzz");
+  std::string ansi = visitlog::viewer::RenderAnsi(pieces);
   return 0;
 }

@@ -22,7 +22,7 @@ cmake --build "$build" -j "$(nproc)" >"$build.build.log" 2>&1 || { tail -50 "$bu
 
 seeds="$build/seeds"
 rm -rf "$seeds"
-VISITLOG_GOLDEN_BBS="$root/tests/tools/golden/sample_bulletin.bbs" "$build/make_seeds" "$seeds"
+VISITLOG_GOLDEN_BBS="$root/tests/viewer/golden/sample_bulletin.bbs" "$build/make_seeds" "$seeds"
 
 harnesses=("$@")
 if [ ${#harnesses[@]} -eq 0 ]; then

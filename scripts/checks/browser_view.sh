@@ -13,7 +13,7 @@ cmake --build --preset default --target bbsview >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-sample=tests/tools/golden/sample_bulletin.bbs
+sample=tests/viewer/golden/sample_bulletin.bbs
 build/bbsview --html "$sample" -o "$work/sample.html"
 
 sandbox=()

@@ -58,7 +58,7 @@ check "installed visitlog --check names the missing board" \
 check "installed visitlog ends with status 0 without a board" \
   bash -c "cd '$elsewhere' && '$prefix/bin/visitlog' TODAY -c:0 </dev/null | grep -F 'cannot access MAKEWILD.DAT'"
 check "installed bbsview renders the sample bulletin" \
-  bash -c "cd '$elsewhere' && '$prefix/bin/bbsview' --text '$PWD/tests/tools/golden/sample_bulletin.bbs' | cmp - '$PWD/tests/tools/golden/sample_bulletin.txt'"
+  bash -c "cd '$elsewhere' && '$prefix/bin/bbsview' --text '$PWD/tests/viewer/golden/sample_bulletin.bbs' | cmp - '$PWD/tests/viewer/golden/sample_bulletin.txt'"
 
 # The Debian package.
 (cd build && cpack -G DEB -B "$work/package") >"$work/cpack.log" 2>&1 || cat "$work/cpack.log"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "bbs_render.h"
 #include "support/sample_caller.h"
+#include "viewer/bbs_render.h"
 
 namespace visitlog {
 namespace {
@@ -16,8 +16,8 @@ namespace {
 // The visible text of a display line: the board's codes left out.
 std::string Visible(const std::string& line) {
   std::string text;
-  for (const tools::BbsPiece& piece : tools::ReadBbs(line)) {
-    if (piece.Kind == tools::BbsPieceKind::Text) text += piece.Text;
+  for (const viewer::BbsPiece& piece : viewer::ReadBbs(line)) {
+    if (piece.Kind == viewer::BbsPieceKind::Text) text += piece.Text;
   }
   return text;
 }
@@ -205,9 +205,9 @@ TEST(CallerLineTest, CallerTextsFormNoBoardCode) {
             "Joe             @0A@\xe0"
             "PAUSE\xe0"
             "             @0F@14400/EC@0A@   12 @0B@  1");
-  for (const tools::BbsPiece& piece : tools::ReadBbs(line)) {
-    EXPECT_TRUE(piece.Kind == tools::BbsPieceKind::Text ||
-                piece.Kind == tools::BbsPieceKind::Colour)
+  for (const viewer::BbsPiece& piece : viewer::ReadBbs(line)) {
+    EXPECT_TRUE(piece.Kind == viewer::BbsPieceKind::Text ||
+                piece.Kind == viewer::BbsPieceKind::Colour)
         << static_cast<int>(piece.Kind);
   }
   EXPECT_EQ(Visible(line).size(), 77u);

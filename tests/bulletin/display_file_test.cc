@@ -21,7 +21,6 @@
 
 #include "base/error_handling.h"
 #include "base/file_names.h"
-#include "bbs_render.h"
 #include "board/calendar.h"
 #include "bulletin/caller_lines.h"
 #include "bulletin/statistics.h"
@@ -32,6 +31,7 @@
 #include "store/caller_store.h"
 #include "support/display_lines.h"
 #include "temp_tree.h"
+#include "viewer/bbs_render.h"
 
 namespace visitlog {
 namespace {
@@ -40,8 +40,8 @@ using tools::SampleRecord;
 
 std::string Visible(const std::string& line) {
   std::string text;
-  for (const tools::BbsPiece& piece : tools::ReadBbs(line)) {
-    if (piece.Kind == tools::BbsPieceKind::Text) text += piece.Text;
+  for (const viewer::BbsPiece& piece : viewer::ReadBbs(line)) {
+    if (piece.Kind == viewer::BbsPieceKind::Text) text += piece.Text;
   }
   return text;
 }
@@ -300,9 +300,9 @@ TEST_F(DisplayFileTest, EveryFilterAndEveryColourBand) {
   // screen only in its first and last lines and pauses only in the last.
   int clears = 0;
   int pauses = 0;
-  for (const tools::BbsPiece& piece : tools::ReadBbs(bytes)) {
-    clears += piece.Kind == tools::BbsPieceKind::ClearScreen;
-    pauses += piece.Kind == tools::BbsPieceKind::Pause;
+  for (const viewer::BbsPiece& piece : viewer::ReadBbs(bytes)) {
+    clears += piece.Kind == viewer::BbsPieceKind::ClearScreen;
+    pauses += piece.Kind == viewer::BbsPieceKind::Pause;
   }
   EXPECT_EQ(clears, 2);
   EXPECT_EQ(pauses, 1);

@@ -7,8 +7,16 @@
 #include "support/run_binary.h"
 #include "temp_tree.h"
 
-namespace visitlog::tools {
+namespace visitlog::viewer {
 namespace {
+
+using tools::DayKeyOf;
+using tools::MakeDirectories;
+using tools::ReadFileBytes;
+using tools::SampleRecord;
+using tools::StoreBytes;
+using tools::TempTree;
+using tools::WriteFileBytes;
 
 using test_support::RunResult;
 using test_support::RunSetup;
@@ -169,4 +177,4 @@ TEST(BbsviewProgram, HelpListsEveryFormAndVersionSaysWhichOne) {
 }
 
 }  // namespace
-}  // namespace visitlog::tools
+}  // namespace visitlog::viewer

@@ -1,11 +1,11 @@
-#include "bbs_render.h"
+#include "viewer/bbs_render.h"
 
 #include <array>
 #include <cstdint>
 
 #include "platform/cp437.h"
 
-namespace visitlog::tools {
+namespace visitlog::viewer {
 
 namespace {
 
@@ -351,4 +351,4 @@ std::string RenderAnsi(const std::vector<BbsPiece>& pieces) {
   return out;
 }
 
-}  // namespace visitlog::tools
+}  // namespace visitlog::viewer

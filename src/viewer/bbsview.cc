@@ -1,11 +1,6 @@
 // bbsview: shows a Wildcat! display file (<name>.BBS) as a caller would see
 // it, in the terminal, as a web page or as an ANSI art file, and lists the
 // caller store VISITLOG.DAT as a table, CSV or JSON. See man/bbsview.1.
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,13 +11,17 @@
 #include <vector>
 
 #include "base/file_names.h"
-#include "bbs_render.h"
-#include "store_export.h"
+#include "viewer/bbs_render.h"
+#include "viewer/store_export.h"
+#include "viewer/terminal.h"
 
 namespace {
 
-using visitlog::tools::BbsPiece;
-using visitlog::tools::BbsPieceKind;
+using visitlog::viewer::BbsPiece;
+using visitlog::viewer::BbsPieceKind;
+using visitlog::viewer::InputIsTerminal;
+using visitlog::viewer::OutputIsTerminal;
+using visitlog::viewer::WriteOutput;
 
 constexpr char kUsage[] =
     "usage: bbsview [--term|--text|--html|--ansi] FILE.BBS [-o OUT]\n"
@@ -58,32 +57,17 @@ struct Options {
 
 // Reads the whole file; false with errno set (a directory gives EISDIR).
 bool ReadWhole(const std::string& path, std::string* bytes) {
-  int fd = open(path.c_str(), O_RDONLY);
-  if (fd < 0) return false;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
   bytes->clear();
   char buffer[65536];
-  for (;;) {
-    ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got == 0) break;
-    if (got < 0) {
-      int error = errno;
-      close(fd);
-      errno = error;
-      return false;
-    }
-    bytes->append(buffer, static_cast<size_t>(got));
-  }
-  close(fd);
-  return true;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
+  size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes->append(buffer, got);
+  const bool failed = std::ferror(file) != 0;
+  const int error = errno;
+  std::fclose(file);
+  errno = error;
+  return !failed;
 }
 
 bool EndsWith(const std::string& text, std::string_view tail) {
@@ -96,51 +80,19 @@ bool EndsWith(const std::string& text, std::string_view tail) {
   return true;
 }
 
-// Colour on a terminal unless the user asked for none or it cannot show any.
-bool TerminalWantsColour() {
-  const char* noColour = std::getenv("NO_COLOR");
-  if (noColour != nullptr && *noColour != '\0') return false;
-  const char* term = std::getenv("TERM");
-  return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
-}
-
-int TerminalRows() {
-  winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row >= 3) return size.ws_row;
-  return 25;
-}
-
-// Waits for one key; false when the reader wants to stop (q, Q, ESC, ^C) or
-// standard input has ended.
-bool WaitForKey() {
-  termios saved{};
-  bool raw = tcgetattr(STDIN_FILENO, &saved) == 0;
-  if (raw) {
-    termios keys = saved;
-    keys.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));
-    keys.c_cc[VMIN] = 1;
-    keys.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSANOW, &keys);
-  }
-  char key = 0;
-  ssize_t got = read(STDIN_FILENO, &key, 1);
-  if (raw) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-  return got == 1 && key != 'q' && key != 'Q' && key != 27 && key != 3;
-}
-
 // Page by page on a terminal: "@CLS@" clears it, "@PAUSE@" and every full
 // screen (unless "@NOPAUSE@" came) wait for a key.
 void ShowInteractive(const std::vector<BbsPiece>& pieces, bool colour) {
-  visitlog::tools::TerminalWriter writer(colour);
-  const int pageLines = TerminalRows() - 1;
+  visitlog::viewer::TerminalWriter writer(colour);
+  const int pageLines = visitlog::viewer::TerminalRows() - 1;
   int lines = 0;
   bool pageStops = true;
   auto prompt = [&](std::string_view text) {
     std::string out = writer.FinishLine();
     out += colour ? "\x1b[0;7m" + std::string(text) + "\x1b[0m" : std::string(text);
-    WriteAll(STDOUT_FILENO, out);
-    bool goOn = WaitForKey();
-    WriteAll(STDOUT_FILENO, "\r\x1b[K");
+    WriteOutput(out);
+    bool goOn = visitlog::viewer::WaitForKey();
+    WriteOutput("\r\x1b[K");
     writer.ForgetEmitted();
     lines = 0;
     return goOn;
@@ -148,25 +100,25 @@ void ShowInteractive(const std::vector<BbsPiece>& pieces, bool colour) {
   for (const BbsPiece& piece : pieces) {
     switch (piece.Kind) {
       case BbsPieceKind::ClearScreen:
-        WriteAll(STDOUT_FILENO, writer.FinishLine() + "\x1b[0m\x1b[2J\x1b[H");
+        WriteOutput(writer.FinishLine() + "\x1b[0m\x1b[2J\x1b[H");
         writer.ForgetEmitted();
         lines = 0;
         break;
       case BbsPieceKind::Pause:
-        if (!prompt(visitlog::tools::kPauseMarker)) return;
+        if (!prompt(visitlog::viewer::kPauseMarker)) return;
         break;
       case BbsPieceKind::NoPause:
         pageStops = false;
         break;
       case BbsPieceKind::LineEnd:
-        WriteAll(STDOUT_FILENO, writer.Piece(piece));
+        WriteOutput(writer.Piece(piece));
         if (pageStops && ++lines >= pageLines && !prompt("-- more --")) return;
         break;
       default:
-        WriteAll(STDOUT_FILENO, writer.Piece(piece));
+        WriteOutput(writer.Piece(piece));
     }
   }
-  WriteAll(STDOUT_FILENO, writer.FinishLine());
+  WriteOutput(writer.FinishLine());
 }
 
 int ParseOptions(int argc, char** argv, Options* options) {
@@ -255,8 +207,8 @@ int main(int argc, char** argv) {
 
   std::string out;
   if (options.store) {
-    visitlog::tools::StoreListing listing = visitlog::tools::ReadStoreListing(bytes);
-    if (!visitlog::tools::IsCallerStore(listing)) {
+    visitlog::viewer::StoreListing listing = visitlog::viewer::ReadStoreListing(bytes);
+    if (!visitlog::viewer::IsCallerStore(listing)) {
       std::cerr << "bbsview: " << options.input << " is not a caller store: "
                 << (listing.Notes.empty() ? std::string("no header") : listing.Notes[0]) << "\n";
       return 1;
@@ -265,37 +217,38 @@ int main(int argc, char** argv) {
       std::cerr << "bbsview: " << options.input << ": " << note << "\n";
     }
     if (options.form == Form::Csv) {
-      out = visitlog::tools::StoreCsv(listing);
+      out = visitlog::viewer::StoreCsv(listing);
     } else if (options.form == Form::Json) {
-      out = visitlog::tools::StoreJson(listing);
+      out = visitlog::viewer::StoreJson(listing);
     } else {
-      out = visitlog::tools::StoreTable(listing);
+      out = visitlog::viewer::StoreTable(listing);
     }
   } else {
-    std::vector<BbsPiece> pieces = visitlog::tools::ReadBbs(bytes);
+    std::vector<BbsPiece> pieces = visitlog::viewer::ReadBbs(bytes);
     Form form = options.form;
     if (form == Form::Unset && !options.output.empty()) {
       form = EndsWith(options.output, ".html") || EndsWith(options.output, ".htm") ? Form::Html
              : EndsWith(options.output, ".ans")                                    ? Form::Ansi
                                                                                    : Form::Text;
     }
-    bool toTerminal = options.output.empty() && isatty(STDOUT_FILENO);
-    if (form == Form::Unset) form = toTerminal && TerminalWantsColour() ? Form::Term : Form::Text;
-    if ((form == Form::Term || form == Form::Text) && toTerminal && isatty(STDIN_FILENO)) {
+    bool toTerminal = options.output.empty() && OutputIsTerminal();
+    if (form == Form::Unset)
+      form = toTerminal && visitlog::viewer::TerminalShowsColour() ? Form::Term : Form::Text;
+    if ((form == Form::Term || form == Form::Text) && toTerminal && InputIsTerminal()) {
       ShowInteractive(pieces, form == Form::Term);
       return 0;
     }
     if (form == Form::Html) {
-      out = visitlog::tools::RenderHtml(pieces, BaseName(options.input));
+      out = visitlog::viewer::RenderHtml(pieces, BaseName(options.input));
     } else if (form == Form::Ansi) {
-      out = visitlog::tools::RenderAnsi(pieces);
+      out = visitlog::viewer::RenderAnsi(pieces);
     } else {
-      out = visitlog::tools::RenderTerminal(pieces, form == Form::Term);
+      out = visitlog::viewer::RenderTerminal(pieces, form == Form::Term);
     }
   }
 
   if (options.output.empty()) {
-    if (!WriteAll(STDOUT_FILENO, out)) {
+    if (!WriteOutput(out)) {
       std::cerr << "bbsview: cannot write the output: " << std::strerror(errno) << "\n";
       return 1;
     }

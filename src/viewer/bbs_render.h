@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-namespace visitlog::tools {
+namespace visitlog::viewer {
 
 enum class BbsPieceKind { Text, Colour, LineEnd, ClearScreen, Pause, NoStop, NoPause };
 
@@ -84,4 +84,4 @@ std::string RenderHtml(const std::vector<BbsPiece>& pieces, std::string_view tit
 // (0 to 31 and 127) are written as "?".
 std::string RenderAnsi(const std::vector<BbsPiece>& pieces);
 
-}  // namespace visitlog::tools
+}  // namespace visitlog::viewer

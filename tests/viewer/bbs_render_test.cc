@@ -1,4 +1,4 @@
-#include "bbs_render.h"
+#include "viewer/bbs_render.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,13 @@
 
 #include "temp_tree.h"
 
-namespace visitlog::tools {
+namespace visitlog::viewer {
 namespace {
+
+using tools::FileExists;
+using tools::MakeDirectories;
+using tools::ReadFileBytes;
+using tools::WriteFileBytes;
 
 // A bulletin like the ones the program writes, in code page 437 bytes: a
 // framed title, a column header, coloured caller lines (one with a name
@@ -44,7 +49,7 @@ std::string GoldenDir() {
   return (std::filesystem::path(__FILE__).parent_path() / "golden").string();
 }
 
-// Compares with tests/tools/golden/<name>; VISITLOG_UPDATE_GOLDEN=1 rewrites it.
+// Compares with tests/viewer/golden/<name>; VISITLOG_UPDATE_GOLDEN=1 rewrites it.
 void ExpectGolden(const std::string& name, const std::string& actual) {
   std::string path = GoldenDir() + "/" + name;
   const char* update = std::getenv("VISITLOG_UPDATE_GOLDEN");
@@ -287,4 +292,4 @@ TEST(BbsRenderMalformed, AllBytesShowAsGlyphsInTheTerminal) {
 }
 
 }  // namespace
-}  // namespace visitlog::tools
+}  // namespace visitlog::viewer

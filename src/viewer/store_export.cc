@@ -1,11 +1,11 @@
-#include "store_export.h"
+#include "viewer/store_export.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "platform/cp437.h"
 
-namespace visitlog::tools {
+namespace visitlog::viewer {
 
 namespace {
 
@@ -187,4 +187,4 @@ std::string StoreJson(const StoreListing& listing) {
   return out;
 }
 
-}  // namespace visitlog::tools
+}  // namespace visitlog::viewer

@@ -1,4 +1,4 @@
-#include "store_export.h"
+#include "viewer/store_export.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,12 @@
 
 #include "sample_board.h"
 
-namespace visitlog::tools {
+namespace visitlog::viewer {
 namespace {
+
+using tools::DayKeyOf;
+using tools::SampleRecord;
+using tools::StoreBytes;
 
 // Three calls: a plain one, one with code page 437 letters, a comma and a
 // quote, and a local log-on that dropped carrier.
@@ -136,4 +140,4 @@ TEST(StoreExport, Escaping) {
 }
 
 }  // namespace
-}  // namespace visitlog::tools
+}  // namespace visitlog::viewer

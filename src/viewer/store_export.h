@@ -14,7 +14,7 @@
 
 #include "store/store_format.h"
 
-namespace visitlog::tools {
+namespace visitlog::viewer {
 
 struct StoreListing {
   bool HasHeader = false;  // the file holds the whole 12-byte header
@@ -42,4 +42,4 @@ std::string StoreJson(const StoreListing& listing);
 std::string CsvField(std::string_view utf8);
 std::string JsonString(std::string_view utf8);
 
-}  // namespace visitlog::tools
+}  // namespace visitlog::viewer
