@@ -8,7 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${VISITLOG_BENCH_BUILD:-build-bench}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVISITLOG_TESTS=OFF >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVISITLOG_TESTS=OFF \
+  -DVISITLOG_BENCHMARKS=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target visitlog floor minimal_open minimal_run run_bench \
   console_bench count_allocations >/dev/null
 "$build/run_bench" "$@"
