@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
+#include "platform/clock.h"
 #include "platform/dos_file_host.h"
 #include "platform/failure.h"
 
@@ -57,16 +59,46 @@ bool IsRegularFile(const struct stat& info) {
   return S_ISREG(info.st_mode);
 }
 
+// An open the system refuses only for a moment. While a lease on the file
+// is being broken for this open (Samba's kernel oplocks: the oplock of an SMB
+// client on the file server, given back within milliseconds of the break),
+// a non-blocking open fails with EWOULDBLOCK; a signal may interrupt an open
+// (EINTR). Such an open is tried again after a short pause; FIFOs, sockets
+// and devices never get here (they are refused before, or fail at once).
+bool RefusedForAMoment(int error) {
+  return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
+}
+
+// How long a refusal for a moment is waited for before it counts as the file
+// being held: the kernel itself takes a lease from a holder that has not let
+// go after lease-break-time (/proc/sys/fs/lease-break-time, 45 seconds by
+// default), so a longer refusal is no lease break.
+constexpr double kMomentLimitSeconds = 50;
+constexpr double kFirstPauseSeconds = 0.0005;
+constexpr double kLongestPauseSeconds = 0.02;
+
 int OpenRegularFile(const std::string& hostPath, ShareMode mode, int* fd) {
   struct stat info {};
-  if (stat(hostPath.c_str(), &info) == 0 && !IsRegularFile(info)) return kPathFileAccess;
-  // Non-blocking, so not even a FIFO put in place after that look can hold
-  // the open; no terminal ever becomes the controlling one.
-  int opened = open(hostPath.c_str(), OpenFlags(mode) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
-  if (opened < 0) {
+  int opened = -1;
+  double deadline = -1;
+  double pause = kFirstPauseSeconds;
+  while (true) {
+    // Looked at again on every attempt, so a name that became a FIFO meanwhile
+    // is still refused at once.
+    if (stat(hostPath.c_str(), &info) == 0 && !IsRegularFile(info)) return kPathFileAccess;
+    // Non-blocking, so not even a FIFO put in place after that look can hold
+    // the open; no terminal ever becomes the controlling one.
+    opened = open(hostPath.c_str(), OpenFlags(mode) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    if (opened >= 0) break;
+    const int error = errno;
     // A FIFO opened for writing with no reader.
-    if (errno == ENXIO) return kPathFileAccess;
-    return LastFailure();
+    if (error == ENXIO) return kPathFileAccess;
+    if (!RefusedForAMoment(error)) return LastFailure();
+    const double now = MonotonicSeconds();
+    if (deadline < 0) deadline = now + kMomentLimitSeconds;
+    if (now >= deadline) return FailureFromErrno(error);
+    SleepSeconds(pause);
+    pause = std::min(pause * 2, kLongestPauseSeconds);
   }
   int failure = kNoFailure;
   if (fstat(opened, &info) != 0) {
