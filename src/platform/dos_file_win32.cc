@@ -1,7 +1,8 @@
-// DosFile on Windows. The share flags of CreateFile are the DOS share modes
-// themselves, so a Windows node refuses exactly what DOS would; on top, the
-// same one-byte lock as the POSIX build at kShareLockOffset (LockFileEx), so
-// Windows and POSIX nodes on one store refuse each other the same way.
+// DosFile on Windows, opened by the table of windows_open.h. The share flags
+// of CreateFile are the DOS share modes themselves, so a Windows node refuses
+// exactly what DOS would; on top, the same one-byte lock as the POSIX build
+// at kShareLockOffset (LockFileEx), so Windows and POSIX nodes on one store
+// refuse each other the same way.
 //
 // The handle lives in a C runtime descriptor (_open_osfhandle), so DosFile
 // keeps one integer on every host. Positioned reads and writes move the
@@ -20,6 +21,7 @@
 #include "platform/dos_file_host.h"
 #include "platform/failure.h"
 #include "platform/wide_text_win32.h"
+#include "platform/windows_open.h"
 
 namespace visitlog {
 
@@ -40,35 +42,19 @@ OVERLAPPED At(int64_t offset) {
   return at;
 }
 
-struct OpenChoice {
-  DWORD Access;
-  DWORD Share;
-  DWORD Disposition;
-};
+// The table's numbers are the Windows API's own.
+static_assert(win32_api::kGenericRead == GENERIC_READ && win32_api::kGenericWrite == GENERIC_WRITE);
+static_assert(win32_api::kFileShareRead == FILE_SHARE_READ &&
+              win32_api::kFileShareWrite == FILE_SHARE_WRITE &&
+              win32_api::kFileShareDelete == FILE_SHARE_DELETE);
+static_assert(win32_api::kOpenExisting == OPEN_EXISTING && win32_api::kOpenAlways == OPEN_ALWAYS);
+static_assert(win32_api::kFileAttributeNormal == FILE_ATTRIBUTE_NORMAL);
 
-OpenChoice ChoiceFor(ShareMode mode) {
-  constexpr DWORD kDenyNone = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  constexpr DWORD kDenyWrite = FILE_SHARE_READ;
-  switch (mode) {
-    case ShareMode::ReadDenyNone:
-      return {GENERIC_READ, kDenyNone, OPEN_EXISTING};
-    case ShareMode::ReadDenyWrite:
-      return {GENERIC_READ, kDenyWrite, OPEN_EXISTING};
-    case ShareMode::ReadWriteDenyWrite:
-      return {GENERIC_READ | GENERIC_WRITE, kDenyWrite, OPEN_ALWAYS};
-    case ShareMode::CreateDenyWrite:
-      // Not CREATE_ALWAYS: the file is emptied only once the lock is ours,
-      // so a refused open never destroys what another node is writing.
-      return {GENERIC_WRITE, kDenyWrite, OPEN_ALWAYS};
-  }
-  return {GENERIC_READ, kDenyNone, OPEN_EXISTING};
-}
-
-// Takes the share lock for `mode` on the handle, without waiting.
-int TakeShareLock(HANDLE handle, ShareMode mode) {
-  if (mode == ShareMode::ReadDenyNone) return kNoFailure;
+// Takes the share lock the table gives, without waiting.
+int TakeShareLock(HANDLE handle, ShareLockKind lock) {
+  if (lock == ShareLockKind::None) return kNoFailure;
   DWORD flags = LOCKFILE_FAIL_IMMEDIATELY;
-  if (mode != ShareMode::ReadDenyWrite) flags |= LOCKFILE_EXCLUSIVE_LOCK;
+  if (lock == ShareLockKind::Exclusive) flags |= LOCKFILE_EXCLUSIVE_LOCK;
   OVERLAPPED at = At(kShareLockOffset);
   if (LockFileEx(handle, flags, 0, 1, 0, &at)) return kNoFailure;
   DWORD error = GetLastError();
@@ -87,9 +73,9 @@ bool IsDirectory(const std::wstring& path) {
 
 int OpenHostFile(const std::string& hostPath, ShareMode mode, int* fdOut) {
   std::wstring path = HostTextToWide(hostPath);
-  OpenChoice choice = ChoiceFor(mode);
-  HANDLE handle = CreateFileW(path.c_str(), choice.Access, choice.Share, nullptr,
-                              choice.Disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const WindowsOpen how = WindowsOpenFor(mode);
+  HANDLE handle = CreateFileW(path.c_str(), how.DesiredAccess, how.ShareMode, nullptr,
+                              how.CreationDisposition, how.FlagsAndAttributes, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     // Windows refuses to open a directory as a file with "access denied";
@@ -102,11 +88,11 @@ int OpenHostFile(const std::string& hostPath, ShareMode mode, int* fdOut) {
     CloseHandle(handle);
     return kPathFileAccess;
   }
-  if (int failure = TakeShareLock(handle, mode)) {
+  if (int failure = TakeShareLock(handle, how.Lock)) {
     CloseHandle(handle);
     return failure;
   }
-  if (mode == ShareMode::CreateDenyWrite) {
+  if (how.EmptiedOnceLocked) {
     LARGE_INTEGER start{};
     if (!SetFilePointerEx(handle, start, nullptr, FILE_BEGIN) || !SetEndOfFile(handle)) {
       int failure = LastFailure();
