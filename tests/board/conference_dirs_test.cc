@@ -1,5 +1,6 @@
 // The conference directories from CONFDESC.DAT files written from the test's
-// own offset table, and the node number from WCNODEID.
+// own offset table, and the node number from WCNODEID (the whole runs they
+// end with a report: conference_dirs_posix_test.cc).
 #include "board/conference_dirs.h"
 
 #include <gtest/gtest.h>
@@ -16,13 +17,13 @@ namespace visitlog {
 namespace {
 
 using boardtest::FileBytes;
-using boardtest::kBanner;
 using boardtest::Prefixed;
 
 // CONFDESC.DAT: 600-byte records, conference 0 first.
 constexpr size_t kRecord = 600, kBulletin = 179, kDisplay = 451, kDirCapacity = 67;
 
-class ConferenceDirsTest : public boardtest::BoardTreeTest {};
+// One suite with the whole runs of conference_dirs_posix_test.cc.
+using ConferenceDirsTest = boardtest::BoardTreeTest;
 
 TEST_F(ConferenceDirsTest, ReadsTheChosenConferencesRecord) {
   // Absolute offsets, so that a wrong record length or field offset reads
@@ -72,42 +73,6 @@ TEST_F(ConferenceDirsTest, UnreachableFileGivesTheCannotAccessReport) {
   BbsConfig config;
   EXPECT_THROW(ReadConferenceDirs(0, LoadFileNames(), &config), RunEnded);
   EXPECT_EQ(Out, "\nERROR - cannot access CONFDESC.DAT from within current directory\n");
-}
-
-// Whole runs with a board whose CONFDESC.DAT is shorter than the conference.
-TEST_F(ConferenceDirsTest, ShortFileEndsTheRunWithTheErrorLine) {
-  tools::SampleBoardSetup setup;
-  setup.HighestConference = 5;
-  WriteHome("MAKEWILD.DAT", tools::MakewildBytes(setup, ".\\..\\..\\DATA\\"));
-  struct ShortCase {
-    size_t Length;
-    const char* Conference;
-    int Location;
-  };
-  const ShortCase cases[] = {
-      {2 * kRecord, "-c:2", 20030},                   // no record at all
-      {3 * kRecord + kBulletin + 10, "-c:3", 20030},  // ends inside the bulletin field
-      {3 * kRecord + kDisplay + kDirCapacity, "-c:3",
-       20040},  // one byte short of the display field
-  };
-  for (const ShortCase& c : cases) {
-    WriteHome("CONFDESC.DAT", std::string(c.Length, '\0'));
-    test_support::RunResult result = RunInNode({"TODAY", c.Conference});
-    EXPECT_EQ(result.ExitStatus, 0);
-    EXPECT_EQ(result.Out, kBanner + "\n>> Line " + std::to_string(c.Location) +
-                              " , error 62 on accessing CONFDESC.DAT <<\n")
-        << "length " << c.Length;
-  }
-}
-
-TEST_F(ConferenceDirsTest, MissingFileEndsTheRunWithoutPause) {
-  tools::SampleBoardSetup setup;
-  WriteHome("MAKEWILD.DAT", tools::MakewildBytes(setup, ".\\..\\..\\DATA\\"));
-  test_support::RunResult result = RunInNode({"TODAY"}, /*fast=*/false);
-  EXPECT_EQ(result.ExitStatus, 0);
-  EXPECT_EQ(result.Out,
-            kBanner + "\nERROR - cannot access CONFDESC.DAT from within current directory\n");
-  EXPECT_LT(result.Seconds, 2);
 }
 
 struct NodeCase {

@@ -1,7 +1,8 @@
 // Whole runs and child runs are started by the POSIX test binary only: they
 // need faketime's preloaded clock, which a Windows process cannot be given
 // from inside Wine. Whole runs of visitlog.exe are made from the POSIX side
-// under Wine instead. Any test that still asks for one here fails loudly.
+// under Wine instead. Such tests live in *_posix_test.cc files; a test in a
+// shared file that still asks for a run fails loudly here.
 #include "support/run_binary.h"
 
 #include <gtest/gtest.h>
