@@ -5,6 +5,7 @@
 
 #include "platform/failure.h"
 #include "platform/run_log.h"
+#include "platform/time_zone.h"
 
 namespace visitlog {
 

@@ -1,8 +1,9 @@
 // The system clock: the local date and time of day, and a monotonic clock
-// for pauses and the once-a-second timer.
+// for pauses and the once-a-second timer. The host halves (clock_posix.cc,
+// clock_win32.cc) hold exactly these functions, so that the unit tests'
+// virtual clock (tests/support/virtual_clock.cc) takes their place whole.
+// On Windows the local time is the system's own zone, whatever TZ says.
 #pragma once
-
-#include <string>
 
 namespace visitlog {
 
@@ -17,9 +18,6 @@ struct LocalDateTime {
 };
 
 LocalDateTime LocalNow();
-// The time zone the local time is taken in, for the sysop: "TZ=Europe/Berlin
-// (CET, +0100)", or the host's own zone when TZ is not set.
-std::string TimeZoneInUse();
 // Seconds on a clock that never jumps (not the time of day).
 double MonotonicSeconds();
 void SleepSeconds(double seconds);

@@ -184,6 +184,14 @@ void ConsoleFinish() {
   console_host::Send(m);
 }
 
+void ConsoleRestoreAfterSignal() {
+  console_host::RestoreAfterSignal();
+}
+
+void ConsoleRetakeAfterSignal() {
+  console_host::RetakeAfterSignal();
+}
+
 bool ConsoleIsTerminal() {
   return Model().Terminal;
 }

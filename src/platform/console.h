@@ -65,7 +65,8 @@ void ConsoleKeepLine(std::string_view text);
 void ConsoleRestoreAfterSignal();
 // For a signal handler, after a stop: hides the cursor and turns autowrap off
 // again where the program had them so, with one write, and has the next
-// flush paint the whole screen (the shell wrote over it meanwhile).
+// flush paint the whole screen (the shell wrote over it meanwhile). POSIX
+// hosts only need it; on Windows it does nothing.
 void ConsoleRetakeAfterSignal();
 
 bool ConsoleIsTerminal();

@@ -46,8 +46,4 @@ class Win32ConsoleDevice {
 // The real console of standard output; null when standard output is not one.
 Win32ConsoleDevice* RealConsoleDevice();
 
-// Test seam: the console draws on `device` while tests capture the console
-// as a terminal (ConsoleCaptureForTest); null: such captures draw nowhere.
-void ConsoleUseDeviceForTest(Win32ConsoleDevice* device);
-
 }  // namespace visitlog

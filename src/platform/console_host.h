@@ -1,8 +1,8 @@
-// The seam between the console's host-neutral model (console.cc) and the
-// host's renderer (console_posix.cc: terminal escape sequences;
-// console_win32.cc: the Win32 console). The model keeps what the program
-// has written; the renderer keeps what the screen shows and sends the
-// difference. Only the console files include this header.
+// The host's half of the console: every function console_posix.cc (terminal
+// escape sequences) and console_win32.cc (the Win32 console) implement, the
+// renderer behind the host-neutral model (console.cc). The model keeps what
+// the program has written; the renderer keeps what the screen shows and
+// sends the difference. Only the console files include this header.
 #pragma once
 
 #include <array>
@@ -52,6 +52,10 @@ void ShowCursor(bool visible);
 void Restore(const ConsoleModel& model);
 // Writes what is queued to standard output (or the test's sink).
 void Send(const ConsoleModel& model);
+// ConsoleRestoreAfterSignal and ConsoleRetakeAfterSignal (console.h) of
+// this host; async-signal-safe.
+void RestoreAfterSignal();
+void RetakeAfterSignal();
 
 }  // namespace console_host
 }  // namespace visitlog

@@ -251,9 +251,7 @@ void Send(const ConsoleModel& m) {
   t.Out.clear();
 }
 
-}  // namespace console_host
-
-void ConsoleRestoreAfterSignal() {
+void RestoreAfterSignal() {
   if (!terminalTouched) return;
   static const char kRestore[] = "\x1b[0m\x1b[?25h\x1b[?7h\r\n";
   static const char kRestoreFromScreen[] = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
@@ -264,7 +262,7 @@ void ConsoleRestoreAfterSignal() {
   terminalTouched = 0;
 }
 
-void ConsoleRetakeAfterSignal() {
+void RetakeAfterSignal() {
   char sequence[32];
   size_t length = 0;
   auto add = [&](const char* text) {
@@ -282,4 +280,5 @@ void ConsoleRetakeAfterSignal() {
   repaintAll = 1;
 }
 
+}  // namespace console_host
 }  // namespace visitlog

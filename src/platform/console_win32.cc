@@ -14,6 +14,7 @@
 
 #include "platform/console_device_win32.h"
 #include "platform/console_host.h"
+#include "platform/console_win32.h"
 #include "platform/cp437.h"
 
 namespace visitlog {
@@ -277,14 +278,18 @@ void Send(const ConsoleModel& m) {
   r.Out.clear();
 }
 
-}  // namespace console_host
-
-void ConsoleRestoreAfterSignal() {
+void RestoreAfterSignal() {
   if (!consoleTouched.exchange(false)) return;
   if (renderer.Device == nullptr) return;
   renderer.Device->RestoreSaved();
   renderer.Device->LineWrite(L"\r\n");
 }
+
+void RetakeAfterSignal() {
+  // Windows stops no console program the way a POSIX job stop does.
+}
+
+}  // namespace console_host
 
 void ConsoleUseDeviceForTest(Win32ConsoleDevice* device) {
   testDevice = device;

@@ -1,5 +1,6 @@
 // The host-neutral half of DosFile: the run's table of open files, the write
-// queue and text-line reading. The host's half is dos_file_<host>.cc.
+// queue and text-line reading. The host's half (dos_file_host.h) is
+// dos_file_posix.cc or dos_file_win32.cc.
 #include "platform/dos_file.h"
 
 #include <algorithm>
@@ -136,6 +137,21 @@ int WriteQueuedBlocks(DosFile& file, size_t block) {
   file.QueueUsed -= whole;
   std::memmove(file.QueueBuffer.get(), file.QueueBuffer.get() + whole, file.QueueUsed);
   return kNoFailure;
+}
+
+int ReadAt(DosFile& file, int64_t offset, std::span<uint8_t> out, size_t* got) {
+  *got = 0;
+  if (offset < 0) return kBadRecordNumber;
+  return ReadHostAt(file.Fd, offset, out.data(), out.size(), got);
+}
+
+int WriteAt(DosFile& file, int64_t offset, std::span<const uint8_t> data) {
+  if (offset < 0) return kBadRecordNumber;
+  return WriteHostAt(file.Fd, offset, data.data(), data.size());
+}
+
+int FileLength(DosFile& file, int64_t* length) {
+  return HostFileLength(file.Fd, length);
 }
 
 int ReadExactAt(DosFile& file, int64_t offset, std::span<uint8_t> out) {

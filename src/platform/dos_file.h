@@ -1,8 +1,13 @@
 // Files with DOS share modes. Each open names what this handle may do and
 // what it denies other processes; the denial is kept across processes (and
-// across machines sharing the board over SMB or NFS) with open-file-description
-// locks on a fixed byte far beyond any data, so plain reads of the data are
+// across machines sharing the board over SMB or NFS) with a lock on a fixed
+// byte far beyond any data (POSIX: open-file-description locks; Windows: the
+// share flags of the open and LockFileEx), so plain reads of the data are
 // never refused. A lock another handle refuses is failure 70, at once.
+//
+// A file is read either by position (ReadAt, ReadExactAt) or as text lines
+// (ReadTextLine, AtTextEnd), never both: on Windows a positioned read moves
+// the handle's own position, from which text reading goes on.
 //
 // Every function returns 0 or a failure number (platform/failure.h).
 #pragma once

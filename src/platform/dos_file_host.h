@@ -1,10 +1,12 @@
-// The host's half of DosFile, one file per host (dos_file_posix.cc,
-// dos_file_win32.cc). The shared half (dos_file.cc) keeps the run's table of
-// open files, the write queue and text reading, and calls these for what
-// only the host can do. Every function returns 0 or a failure number.
+// The host's half of DosFile: every function dos_file_posix.cc and
+// dos_file_win32.cc implement. The shared half (dos_file.cc) keeps the run's
+// table of open files, the write queue and text reading, and calls these for
+// what only the host can do. Only the DosFile files include this header.
+// Every function returns 0 or a failure number.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "platform/dos_file.h"
@@ -19,6 +21,12 @@ int OpenHostFile(const std::string& hostPath, ShareMode mode, int* fd);
 int CloseHostFile(int fd);
 // Reads up to `size` bytes at the file's own position; *got is 0 at the end.
 int ReadNextHostBytes(int fd, char* buffer, size_t size, size_t* got);
+// Reads up to `size` bytes at `offset` (not negative); *got tells how many
+// were there. May move the file's own position (see dos_file.h).
+int ReadHostAt(int fd, int64_t offset, uint8_t* buffer, size_t size, size_t* got);
+// Writes all `size` bytes at `offset` (not negative).
+int WriteHostAt(int fd, int64_t offset, const uint8_t* bytes, size_t size);
+int HostFileLength(int fd, int64_t* length);
 int DeleteHostFile(const std::string& hostPath);
 
 }  // namespace visitlog

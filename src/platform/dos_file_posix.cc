@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/dos_file_host.h"
 #include "platform/failure.h"
+#include "platform/failure_host.h"
 
 namespace visitlog {
 
@@ -159,11 +160,10 @@ int DeleteHostFile(const std::string& hostPath) {
   return kNoFailure;
 }
 
-int ReadAt(DosFile& file, int64_t offset, std::span<uint8_t> out, size_t* got) {
+int ReadHostAt(int fd, int64_t offset, uint8_t* buffer, size_t size, size_t* got) {
   *got = 0;
-  if (offset < 0) return kBadRecordNumber;
-  while (*got < out.size()) {
-    ssize_t n = pread(file.Fd, out.data() + *got, out.size() - *got,
+  while (*got < size) {
+    ssize_t n = pread(fd, buffer + *got, size - *got,
                       static_cast<off_t>(offset + static_cast<int64_t>(*got)));
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -175,11 +175,10 @@ int ReadAt(DosFile& file, int64_t offset, std::span<uint8_t> out, size_t* got) {
   return kNoFailure;
 }
 
-int WriteAt(DosFile& file, int64_t offset, std::span<const uint8_t> data) {
-  if (offset < 0) return kBadRecordNumber;
+int WriteHostAt(int fd, int64_t offset, const uint8_t* bytes, size_t size) {
   size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = pwrite(file.Fd, data.data() + done, data.size() - done,
+  while (done < size) {
+    ssize_t n = pwrite(fd, bytes + done, size - done,
                        static_cast<off_t>(offset + static_cast<int64_t>(done)));
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -190,9 +189,9 @@ int WriteAt(DosFile& file, int64_t offset, std::span<const uint8_t> data) {
   return kNoFailure;
 }
 
-int FileLength(DosFile& file, int64_t* length) {
+int HostFileLength(int fd, int64_t* length) {
   struct stat info {};
-  if (fstat(file.Fd, &info) != 0) return LastFailure();
+  if (fstat(fd, &info) != 0) return LastFailure();
   *length = static_cast<int64_t>(info.st_size);
   return kNoFailure;
 }

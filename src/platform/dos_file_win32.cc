@@ -6,8 +6,8 @@
 //
 // The handle lives in a C runtime descriptor (_open_osfhandle), so DosFile
 // keeps one integer on every host. Positioned reads and writes move the
-// handle's own position, which only text reading uses: a file is read either
-// by position or as text lines, never both (the program does not mix them).
+// handle's own position, which text reading goes on from; hence the rule in
+// dos_file.h that a file is read by position or as text lines, never both.
 #include "platform/dos_file.h"
 
 #include <fcntl.h>
@@ -20,6 +20,7 @@
 
 #include "platform/dos_file_host.h"
 #include "platform/failure.h"
+#include "platform/failure_host.h"
 #include "platform/wide_text_win32.h"
 #include "platform/windows_open.h"
 
@@ -131,16 +132,15 @@ int DeleteHostFile(const std::string& hostPath) {
   return kNoFailure;
 }
 
-int ReadAt(DosFile& file, int64_t offset, std::span<uint8_t> out, size_t* got) {
+int ReadHostAt(int fd, int64_t offset, uint8_t* buffer, size_t size, size_t* got) {
   *got = 0;
-  if (offset < 0) return kBadRecordNumber;
-  HANDLE handle = HandleOf(file.Fd);
-  while (*got < out.size()) {
+  HANDLE handle = HandleOf(fd);
+  while (*got < size) {
     OVERLAPPED at = At(offset + static_cast<int64_t>(*got));
     DWORD ask =
-        static_cast<DWORD>(std::min<size_t>(out.size() - *got, std::numeric_limits<DWORD>::max()));
+        static_cast<DWORD>(std::min<size_t>(size - *got, std::numeric_limits<DWORD>::max()));
     DWORD n = 0;
-    if (!ReadFile(handle, out.data() + *got, ask, &n, &at)) {
+    if (!ReadFile(handle, buffer + *got, ask, &n, &at)) {
       if (GetLastError() == ERROR_HANDLE_EOF) break;  // offset at or past the end
       return LastFailure();
     }
@@ -150,25 +150,24 @@ int ReadAt(DosFile& file, int64_t offset, std::span<uint8_t> out, size_t* got) {
   return kNoFailure;
 }
 
-int WriteAt(DosFile& file, int64_t offset, std::span<const uint8_t> data) {
-  if (offset < 0) return kBadRecordNumber;
-  HANDLE handle = HandleOf(file.Fd);
+int WriteHostAt(int fd, int64_t offset, const uint8_t* bytes, size_t size) {
+  HANDLE handle = HandleOf(fd);
   size_t done = 0;
-  while (done < data.size()) {
+  while (done < size) {
     OVERLAPPED at = At(offset + static_cast<int64_t>(done));
     DWORD ask =
-        static_cast<DWORD>(std::min<size_t>(data.size() - done, std::numeric_limits<DWORD>::max()));
+        static_cast<DWORD>(std::min<size_t>(size - done, std::numeric_limits<DWORD>::max()));
     DWORD n = 0;
-    if (!WriteFile(handle, data.data() + done, ask, &n, &at)) return LastFailure();
+    if (!WriteFile(handle, bytes + done, ask, &n, &at)) return LastFailure();
     if (n == 0) return kDiskFull;
     done += n;
   }
   return kNoFailure;
 }
 
-int FileLength(DosFile& file, int64_t* length) {
+int HostFileLength(int fd, int64_t* length) {
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(HandleOf(file.Fd), &size)) return LastFailure();
+  if (!GetFileSizeEx(HandleOf(fd), &size)) return LastFailure();
   *length = static_cast<int64_t>(size.QuadPart);
   return kNoFailure;
 }

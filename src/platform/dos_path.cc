@@ -1,6 +1,30 @@
+// The host-neutral half of DOS paths. The host's half (dos_path_host.h) is
+// dos_path_posix.cc or dos_path_win32.cc.
 #include "platform/dos_path.h"
 
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "platform/dos_path_host.h"
+
 namespace visitlog {
+
+int ResolveDosPath(std::string_view dosPath, std::string* hostPath, std::string* why) {
+  std::string missing;
+  int failure = ResolveOnHost(dosPath, hostPath, &missing);
+  if (why != nullptr) *why = std::move(missing);
+  return failure;
+}
+
+std::string HostPathForPeople(std::string_view hostPath) {
+  // A DOS path on a drive this host could not map stays as the board wrote it.
+  if (hostPath.size() >= 2 && hostPath[1] == ':') return std::string(hostPath);
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::absolute(std::filesystem::path(hostPath), error);
+  if (error) return std::string(hostPath);
+  return path.lexically_normal().string();
+}
 
 std::string DriveSettingName(char drive) {
   char letter = (drive >= 'a' && drive <= 'z') ? static_cast<char>(drive - 'a' + 'A') : drive;

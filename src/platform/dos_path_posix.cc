@@ -1,3 +1,5 @@
+// DOS paths on POSIX hosts: drive letters by setting, either separator,
+// components matched without regard to case (dos_path.h).
 #include "platform/dos_path.h"
 
 #include <dirent.h>
@@ -7,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/dos_path_host.h"
 #include "platform/failure.h"
 
 namespace visitlog {
@@ -55,13 +58,13 @@ std::string Join(const std::string& base, std::string_view component) {
 
 int Missing(const std::string& tried, std::string reason, std::string* hostPath, std::string* why) {
   *hostPath = tried;
-  if (why != nullptr) *why = std::move(reason);
+  *why = std::move(reason);
   return kPathNotFound;
 }
 
 }  // namespace
 
-int ResolveDosPath(std::string_view dosPath, std::string* hostPath, std::string* why) {
+int ResolveOnHost(std::string_view dosPath, std::string* hostPath, std::string* why) {
   std::string text(dosPath);
   std::replace(text.begin(), text.end(), '\\', '/');
 

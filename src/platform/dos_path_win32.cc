@@ -1,7 +1,10 @@
+// DOS paths on Windows: native, with a drive letter replaced only when its
+// setting is set (dos_path.h).
 #include "platform/dos_path.h"
 
 #include <cstdlib>
 
+#include "platform/dos_path_host.h"
 #include "platform/failure.h"
 
 namespace visitlog {
@@ -16,7 +19,7 @@ bool IsDriveLetter(char c) {
 
 // Windows opens DOS paths itself: nothing is missing here, and a missing
 // directory is the open's own failure, with the host's reason.
-int ResolveDosPath(std::string_view dosPath, std::string* hostPath, std::string* /*why*/) {
+int ResolveOnHost(std::string_view dosPath, std::string* hostPath, std::string* /*why*/) {
   if (dosPath.empty()) {
     *hostPath = ".";
     return kNoFailure;

@@ -1,7 +1,6 @@
 // Failure numbers: the program's own small set of error kinds. Every host
-// error is turned into one of these in FailureFromErrno (on Windows
-// FailureFromWindowsError), so the rest of the program and its reports only
-// ever see these numbers.
+// error is turned into one of these by the host's one table (failure_host.h),
+// so the rest of the program and its reports only ever see these numbers.
 #pragma once
 
 #include <string>
@@ -22,20 +21,10 @@ inline constexpr int kBadRecordNumber = 63;   // a position before the start of 
 inline constexpr int kBadFileName = 64;       // a name the host cannot hold
 inline constexpr int kInternalError = 51;     // anything else
 
-// Maps an errno value to a failure number (POSIX hosts; table in
-// failure_posix.cc), and keeps the host's own text for it for HostReason.
-int FailureFromErrno(int errorNumber);
-// Maps a Windows error code (GetLastError) to a failure number (Windows;
-// table in failure_win32.cc).
-int FailureFromWindowsError(unsigned long error);
-
 // The host's words for `failure`: its text for the last host error turned
 // into that number since ForgetHostReason, or else FailureMeaning.
 std::string HostReason(int failure);
 void ForgetHostReason();
-// For the host halves: keeps `hostText` as the host's words for `failure`
-// and returns `failure`.
-int RememberHostFailure(int failure, std::string hostText);
 // What a failure number means, in a few words ("path not found").
 std::string_view FailureMeaning(int failure);
 

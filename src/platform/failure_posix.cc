@@ -1,7 +1,10 @@
+// Failures on POSIX hosts: the one table from errno values (failure_host.h).
 #include "platform/failure.h"
 
 #include <cerrno>
 #include <cstring>
+
+#include "platform/failure_host.h"
 
 namespace visitlog {
 

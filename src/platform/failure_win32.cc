@@ -1,6 +1,9 @@
+// Failures on Windows: the one table from Windows errors (failure_host.h).
 #include "platform/failure.h"
 
 #include <windows.h>
+
+#include "platform/failure_host.h"
 
 namespace visitlog {
 

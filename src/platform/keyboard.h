@@ -1,7 +1,9 @@
-// The keyboard: keys from the controlling terminal, taken without waiting
-// and without echo. The terminal's settings are restored on every end of
-// the run; SIGINT, SIGTERM and SIGHUP restore them too and then end the
-// program by the signal, as it would have ended without the handler.
+// The keyboard: keys taken without waiting and without echo. On POSIX hosts
+// from the controlling terminal, whose settings are restored on every end
+// of the run; SIGINT, SIGTERM and SIGHUP restore them too and then end the
+// program by the signal, as it would have ended without the handler. On
+// Windows from the console's input; Ctrl-C, Ctrl-Break and the console's
+// closing give the console back before the program ends.
 #pragma once
 
 #include <string_view>

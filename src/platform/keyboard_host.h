@@ -1,7 +1,8 @@
-// The seam between the key decoding shared by every host (keyboard.cc) and
-// the host's keyboard (keyboard_posix.cc: the controlling terminal;
-// keyboard_win32.cc: the console's input). Keys arrive as bytes as a
-// terminal sends them; only the keyboard files include this header.
+// The host's half of the keyboard: every function keyboard_posix.cc (the
+// controlling terminal) and keyboard_win32.cc (the console's input)
+// implement, beneath the key decoding shared by every host (keyboard.cc).
+// Keys arrive as bytes as a terminal sends them; only the keyboard files
+// include this header.
 #pragma once
 
 #include <string>

@@ -1,5 +1,8 @@
-// The keyboard on a POSIX host: the controlling terminal in key-at-a-time
-// mode without echo, and the signals that must give its settings back.
+// The keyboard on a POSIX host (keyboard_host.h): the controlling terminal
+// in key-at-a-time mode without echo, and the signals that must give its
+// settings back.
+#include "platform/keyboard.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "platform/console.h"
-#include "platform/key_event_win32.h"
 #include "platform/keyboard_host.h"
+#include "platform/keyboard_win32.h"
 
 namespace visitlog::keyboard_host {
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "platform/failure.h"
+#include "platform/failure_host.h"
 
 namespace visitlog {
 

@@ -1,11 +1,10 @@
-// The time zone of the local time on POSIX hosts, apart from the clock so
-// that tests that replace the clock still have it.
+// The time zone of the local time on POSIX hosts (time_zone.h).
+#include "platform/time_zone.h"
+
 #include <time.h>
 
 #include <cstdlib>
 #include <string>
-
-#include "platform/clock.h"
 
 namespace visitlog {
 

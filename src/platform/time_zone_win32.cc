@@ -1,12 +1,11 @@
-// The time zone of the local time on Windows, apart from the clock so
-// that tests that replace the clock still have it.
+// The time zone of the local time on Windows (time_zone.h).
+#include "platform/time_zone.h"
+
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-#include "platform/clock.h"
 
 namespace visitlog {
 

@@ -17,6 +17,7 @@
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/failure.h"
+#include "platform/time_zone.h"
 #include "run/command_line.h"
 #include "store/caller_capture.h"
 #include "store/store_format.h"

@@ -14,9 +14,9 @@
 #include "base/error_handling.h"
 #include "console/progress.h"
 #include "console/screen.h"
-#include "platform/console_device_win32.h"
-#include "platform/key_event_win32.h"
+#include "platform/console_win32.h"
 #include "platform/keyboard.h"
+#include "platform/keyboard_win32.h"
 
 namespace visitlog {
 namespace {

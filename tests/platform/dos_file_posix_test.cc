@@ -11,6 +11,7 @@
 
 #include "platform/dos_file_fixture.h"
 #include "platform/failure.h"
+#include "platform/failure_host.h"
 #include "temp_tree.h"
 
 namespace visitlog {

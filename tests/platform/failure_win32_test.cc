@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "platform/failure_host.h"
+
 namespace visitlog {
 namespace {
 

@@ -1,10 +1,13 @@
-// The failure numbers in words, and the host's words for the last host error,
-// for the messages a run leaves on standard error and in its log; shared by
-// every host.
+// The host-neutral half of failures: the failure numbers in words, and the
+// host's words for the last host error, for the messages a run leaves on
+// standard error and in its log. The host's half (failure_host.h) is
+// failure_posix.cc or failure_win32.cc.
+#include "platform/failure.h"
+
 #include <string>
 #include <utility>
 
-#include "platform/failure.h"
+#include "platform/failure_host.h"
 
 namespace visitlog {
 

@@ -1,0 +1,17 @@
+// The host's half of DOS paths: every function dos_path_posix.cc and
+// dos_path_win32.cc implement. The shared half (dos_path.cc) gives the
+// drive settings' names and host paths as people read them. Only the DOS
+// path files include this header.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace visitlog {
+
+// The host path for a DOS path text by this host's rules (dos_path.h):
+// returns 0, or 76 with *hostPath the host path as far as it was followed
+// and *why what was missing there.
+int ResolveOnHost(std::string_view dosPath, std::string* hostPath, std::string* why);
+
+}  // namespace visitlog
