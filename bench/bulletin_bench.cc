@@ -3,7 +3,6 @@
 // only reads the store and writes lines of the same size with buffered I/O.
 //
 //   bulletin_bench [records]
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -17,6 +16,7 @@
 #include "bulletin/display_file.h"
 #include "bulletin/statistics.h"
 #include "console/progress.h"
+#include "current_directory.h"
 #include "platform/console.h"
 #include "sample_board.h"
 #include "store/caller_store.h"
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
   }
   constexpr int32_t kDayKey = 920315;
   tools::WriteFileBytes(board.StorePath(), tools::StoreBytes(kDayKey, sample));
-  if (chdir(board.NodeDir(1).c_str()) != 0) return 1;
+  tools::CurrentDirectory inNode(board.NodeDir(1));
 
   std::string console;
   ConsoleCaptureForTest(&console, false);

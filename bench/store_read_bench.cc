@@ -15,6 +15,7 @@
 
 #include "base/file_names.h"
 #include "board/bbs_config.h"
+#include "current_directory.h"
 #include "store/caller_store.h"
 #include "store/store_format.h"
 #include "temp_tree.h"
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
   int64_t records = 1000000;
   if (argc == 3 && std::string(argv[1]) == "--records") records = std::atoll(argv[2]);
   tools::TempTree tree("store-bench");
-  if (chdir(tree.Path().c_str()) != 0) return 1;
+  tools::CurrentDirectory inTree(tree.Path());
   const int32_t dayKey = 261222;
 
   {

@@ -1,12 +1,12 @@
 #include "support/fuzz_board.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <stdexcept>
 
 #include "board/conference_dirs.h"
+#include "current_directory.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "support/virtual_clock.h"
@@ -18,6 +18,7 @@ namespace {
 
 struct FuzzWorld {
   std::unique_ptr<tools::TempTree> Tree;
+  tools::CurrentDirectory InNode;  // node 1's work directory
   tools::SampleBoard Board;
   FileNames Names;
   BbsConfig Config;
@@ -30,7 +31,11 @@ FuzzWorld* world = nullptr;
 void RemoveWorld() {
   if (world == nullptr) return;
   // Leave the tree before it goes, so nothing holds it.
-  if (chdir("/") != 0) return;
+  try {
+    world->InNode.Leave();
+  } catch (const std::runtime_error&) {
+    return;
+  }
   world->Tree.reset();
 }
 
@@ -51,7 +56,7 @@ FuzzWorld& World() {
         world->Board.NodeDir(1) + "/DOOR.SYS", world->Board.Home + "/ACTIVITY.001"}) {
     world->Originals[path] = tools::ReadFileBytes(path);
   }
-  if (chdir(world->Board.NodeDir(1).c_str()) != 0) std::abort();
+  world->InNode.Enter(world->Board.NodeDir(1));
   ConsoleCaptureForTest(&world->ConsoleSink, false);
   world->Names = LoadFileNames();
   try {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "current_directory.h"
 #include "platform/console.h"
 #include "support/run_binary.h"
 #include "temp_tree.h"
@@ -57,16 +57,13 @@ inline std::string Prefixed(const std::string& text, size_t capacity) {
 class BoardTreeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char* cwd = getcwd(nullptr, 0);
-    saved_ = cwd;
-    std::free(cwd);
     tools::MakeDirectories(NodeDir());
-    ASSERT_EQ(chdir(NodeDir().c_str()), 0);
+    inNode_.Enter(NodeDir());
     ConsoleCaptureForTest(&Out, false);
   }
   void TearDown() override {
     ConsoleCaptureForTest(nullptr, false);
-    ASSERT_EQ(chdir(saved_.c_str()), 0);
+    inNode_.Leave();
   }
 
   std::string Home() const { return tree_.Join("WC"); }
@@ -90,7 +87,7 @@ class BoardTreeTest : public ::testing::Test {
   tools::TempTree tree_;
 
  private:
-  std::string saved_;
+  tools::CurrentDirectory inNode_;
 };
 
 }  // namespace visitlog::boardtest

@@ -11,7 +11,6 @@
 #include "bulletin/display_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +24,7 @@
 #include "bulletin/caller_lines.h"
 #include "bulletin/statistics.h"
 #include "console/progress.h"
+#include "current_directory.h"
 #include "platform/console.h"
 #include "platform/timer.h"
 #include "sample_board.h"
@@ -116,10 +116,7 @@ class DisplayFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     board_ = tools::BuildSampleBoard(tree_.Path(), tools::SampleBoardSetup{});
-    char* cwd = getcwd(nullptr, 0);
-    oldDirectory_ = cwd;
-    std::free(cwd);
-    ASSERT_EQ(chdir(board_.NodeDir(1).c_str()), 0);
+    inNode_.Enter(board_.NodeDir(1));
     ConsoleCaptureForTest(&console_, false);
     SetQuietMode(false);
     ResetRetryCounter();
@@ -139,7 +136,7 @@ class DisplayFileTest : public ::testing::Test {
     DisarmTimer();
     CloseAllFiles();
     ConsoleCaptureForTest(nullptr, false);
-    ASSERT_EQ(chdir(oldDirectory_.c_str()), 0);
+    inNode_.Leave();
   }
 
   std::string DisplayPath() const {
@@ -177,7 +174,7 @@ class DisplayFileTest : public ::testing::Test {
 
   tools::TempTree tree_;
   tools::SampleBoard board_;
-  std::string oldDirectory_;
+  tools::CurrentDirectory inNode_;
   std::string console_;
   FileNames names_ = LoadFileNames();
   BbsConfig config_;

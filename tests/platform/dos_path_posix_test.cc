@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "current_directory.h"
 #include "platform/failure.h"
 #include "temp_tree.h"
 
@@ -20,21 +21,18 @@ using tools::WriteFileBytes;
 class DosPathTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char* cwd = getcwd(nullptr, 0);
-    saved_ = cwd;
-    std::free(cwd);
     MakeDirectories(tree_.Join("Wc/Nodes/Node1"));
     MakeDirectories(tree_.Join("Wc/data"));
     WriteFileBytes(tree_.Join("Wc/MakeWild.Dat"), "x");
     WriteFileBytes(tree_.Join("Wc/data/AllUsers.dat"), "x");
-    ASSERT_EQ(chdir(tree_.Join("Wc/Nodes/Node1").c_str()), 0);
+    inNode_.Enter(tree_.Join("Wc/Nodes/Node1"));
   }
   void TearDown() override {
-    ASSERT_EQ(chdir(saved_.c_str()), 0);
+    inNode_.Leave();
     unsetenv("VISITLOG_DRIVE_C");
   }
   TempTree tree_;
-  std::string saved_;
+  tools::CurrentDirectory inNode_;
 };
 
 TEST_F(DosPathTest, HomePrefixAndMixedCase) {

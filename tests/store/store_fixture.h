@@ -5,7 +5,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 
 #include "base/file_names.h"
 #include "board/bbs_config.h"
+#include "current_directory.h"
 #include "platform/console.h"
 #include "sample_board.h"
 #include "store_image.h"
@@ -49,13 +49,10 @@ struct StoreFile {
 class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char* cwd = getcwd(nullptr, 0);
-    saved_ = cwd;
-    std::free(cwd);
     tools::SampleBoardSetup setup;
     setup.Nodes = 16;
     board_ = tools::BuildSampleBoard(tree_.Path(), setup);
-    ASSERT_EQ(chdir(board_.NodeDir(1).c_str()), 0);
+    inNode_.Enter(board_.NodeDir(1));
     ConsoleCaptureForTest(&Out, false);
     names_ = LoadFileNames();
     config_.DataPath = ".\\..\\..\\DATA\\";
@@ -64,7 +61,7 @@ class StoreTest : public ::testing::Test {
   }
   void TearDown() override {
     ConsoleCaptureForTest(nullptr, false);
-    ASSERT_EQ(chdir(saved_.c_str()), 0);
+    inNode_.Leave();
   }
 
   StoreFile ReadStore() const { return {tools::ReadFileBytes(board_.StorePath())}; }
@@ -79,7 +76,7 @@ class StoreTest : public ::testing::Test {
   BbsConfig config_;
 
  private:
-  std::string saved_;
+  tools::CurrentDirectory inNode_;
 };
 
 }  // namespace visitlog::storetest
