@@ -31,9 +31,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "program_command.h"
 #include "sample_board.h"
 #include "store_image.h"
@@ -68,7 +71,8 @@ double Since(Clock::time_point start) {
 // has come out.
 Outcome RunInTerminal(const std::string& program, const std::string& dir,
                       const std::vector<std::string>& arguments,
-                      const std::vector<std::string>& extraEnv, double escAfter = -1) {
+                      const std::map<std::string, std::optional<std::string>>& extraEnv,
+                      double escAfter = -1) {
   int master = posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
     std::perror("pseudo-terminal");
@@ -79,27 +83,25 @@ Outcome RunInTerminal(const std::string& program, const std::string& dir,
   size.ws_col = 80;
   std::string slaveName = ptsname(master);
   auto start = Clock::now();
-  pid_t child = fork();
-  if (child == 0) {
-    setsid();
-    int slave = open(slaveName.c_str(), O_RDWR);
-    ioctl(slave, TIOCSWINSZ, &size);
-    dup2(slave, 0);
-    dup2(slave, 1);
-    dup2(slave, 2);
-    close(master);
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    setenv("WCNODEID", "1", 1);
-    setenv("TERM", "xterm-256color", 1);
-    unsetenv("NO_COLOR");
-    for (const std::string& e : extraEnv) putenv(const_cast<char*>(e.c_str()));
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
+  std::map<std::string, std::optional<std::string>> environment = extraEnv;
+  environment.try_emplace("WCNODEID", "1");
+  environment.try_emplace("TERM", "xterm-256color");
+  environment.try_emplace("NO_COLOR", std::nullopt);
+  std::vector<std::string> argv = {program};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  const visitlog::tools::ChildProcess child =
+      visitlog::tools::StartChild(argv, visitlog::tools::EnvironmentWith(environment), dir, [&] {
+        // The child has a session of its own by now: the terminal becomes its
+        // controlling terminal, and its standard input, output and error.
+        const int slave = open(slaveName.c_str(), O_RDWR);
+        ioctl(slave, TIOCSWINSZ, &size);
+        dup2(slave, 0);
+        dup2(slave, 1);
+        dup2(slave, 2);
+        close(master);
+      });
+  close(child.Out);
+  close(child.Err);
   Outcome outcome;
   std::string seen;  // what came out, kept only while it is looked at
   bool screenShown = false;
@@ -136,7 +138,7 @@ Outcome RunInTerminal(const std::string& program, const std::string& dir,
     }
   }
   int status = 0;
-  waitpid(child, &status, 0);
+  waitpid(child.Pid, &status, 0);
   outcome.Seconds = Since(start);
   if (escTyped) outcome.EscToEnd = std::chrono::duration<double>(Clock::now() - escAt).count();
   close(master);
@@ -240,8 +242,8 @@ int main(int argc, char** argv) {
     std::vector<long> normalCounts, quietCounts;
     for (int records : {sizes.front() / 10, sizes.back()}) {
       visitlog::tools::WriteFileBytes(board.StorePath(), StoreOf(records));
-      const std::vector<std::string> env = {"LD_PRELOAD=" + counter,
-                                            "COUNT_ALLOCATIONS_FILE=" + countFile};
+      const std::map<std::string, std::optional<std::string>> env = {
+          {"LD_PRELOAD", counter}, {"COUNT_ALLOCATIONS_FILE", countFile}};
       RunInTerminal(program, nodeDir, {"BENCH"}, env);
       normalCounts.push_back(CountOf(countFile));
       RunInTerminal(program, nodeDir, {"BENCH", "-q"}, env);
@@ -286,7 +288,7 @@ int main(int argc, char** argv) {
   const std::string faketime = visitlog::tools::FaketimeLibraryPath();
   if (!faketime.empty()) {
     Outcome fast = RunInTerminal(program, nodeDir, {"BENCH"},
-                                 {"LD_PRELOAD=" + faketime, "FAKETIME=+0 x10"}, escAfter);
+                                 {{"LD_PRELOAD", faketime}, {"FAKETIME", "+0 x10"}}, escAfter);
     std::printf(
         "the same with the program's clock at ten times the speed (an ESC check every "
         "0.1 s): the run ended %.3f s after the key, %.3f s after its start, %s\n",

@@ -32,9 +32,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "sample_board.h"
 #include "temp_tree.h"
 
@@ -58,24 +61,14 @@ struct Measure {
 
 // Starts argv[0] in `dir`; its output goes to `output` (none when empty).
 pid_t Start(const std::vector<std::string>& argv, const std::string& dir,
-            const std::vector<std::string>& extraEnv, const std::string& output = "") {
-  pid_t pid = fork();
-  if (pid == 0) {
-    int devNull = open("/dev/null", O_RDWR);
-    int out = output.empty() ? devNull : open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(devNull, 0);
-    dup2(out, 1);
-    dup2(out, 2);
-    setsid();
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    for (const std::string& e : extraEnv) putenv(const_cast<char*>(e.c_str()));
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  return pid;
+            const std::map<std::string, std::optional<std::string>>& extraEnv,
+            const std::string& output = "") {
+  const std::string target = output.empty() ? "/dev/null" : output;
+  const ChildProcess child =
+      StartChild(argv, EnvironmentWith(extraEnv), dir, [&] { SendOutputTo(target.c_str()); });
+  close(child.Out);
+  close(child.Err);
+  return child.Pid;
 }
 
 Measure RunOnce(const std::vector<std::string>& argv, const std::string& dir) {
@@ -216,7 +209,7 @@ void RunsAtOnce(const std::string& visitlog, int nodes, int records) {
     std::vector<pid_t> pids;
     for (int node = 1; node <= nodes; ++node) {
       pids.push_back(Start({visitlog, "TODAY", "-q"}, board.NodeDir(node),
-                           {"WCNODEID=" + std::to_string(node)}, board.NodeDir(node) + "/RUN.OUT"));
+                           {{"WCNODEID", std::to_string(node)}}, board.NodeDir(node) + "/RUN.OUT"));
     }
     for (pid_t pid : pids) {
       int status = 0;

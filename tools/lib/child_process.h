@@ -1,7 +1,7 @@
-// Starting a child process the way whole runs of the program are started in
-// tests and tools: standard input on /dev/null, standard output and error on
-// pipes, a session of its own (no controlling terminal, so no key is waited
-// for and no screen is drawn), in a given directory, with a given environment.
+// Starting a child process, the one way tests, tools and benchmarks start
+// programs: standard input on /dev/null, standard output and error on pipes,
+// a session of its own (no controlling terminal, so no key is waited for and
+// no screen is drawn), in a given directory, with a given environment.
 #pragma once
 
 #include <sys/types.h>
@@ -33,5 +33,9 @@ struct ChildProcess {
 ChildProcess StartChild(const std::vector<std::string>& argv,
                         const std::vector<std::string>& environment, const std::string& directory,
                         const std::function<void()>& beforeExec = {});
+
+// For `beforeExec`: the child's standard output and error go to the file at
+// `path` (made, or emptied) instead of the pipes; "/dev/null" drops them.
+void SendOutputTo(const char* path);
 
 }  // namespace visitlog::tools

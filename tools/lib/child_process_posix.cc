@@ -70,4 +70,12 @@ ChildProcess StartChild(const std::vector<std::string>& argv,
   return {pid, outPipe[0], errPipe[0]};
 }
 
+void SendOutputTo(const char* path) {
+  const int out = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (out < 0) _exit(127);
+  dup2(out, 1);
+  dup2(out, 2);
+  close(out);
+}
+
 }  // namespace visitlog::tools

@@ -1,12 +1,14 @@
 #include "program_command.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
+#include <stdexcept>
+
+#include "child_process.h"
 
 namespace visitlog::tools {
 
@@ -31,18 +33,16 @@ std::string FaketimeLibraryPath() {
 
 bool StartWineServices(const ProgramCommand& command) {
   if (!command.UnderWine) return true;
-  const pid_t pid = fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    const int devNull = open("/dev/null", O_RDWR);
-    dup2(devNull, 0);
-    dup2(devNull, 1);
-    dup2(devNull, 2);
-    setsid();
-    execl(command.Words[0].c_str(), command.Words[0].c_str(), "cmd.exe", "/c", "exit",
-          static_cast<char*>(nullptr));
-    _exit(127);
+  ChildProcess child;
+  try {
+    child = StartChild({command.Words[0], "cmd.exe", "/c", "exit"}, EnvironmentWith({}), ".",
+                       [] { SendOutputTo("/dev/null"); });
+  } catch (const std::runtime_error&) {
+    return false;
   }
+  close(child.Out);
+  close(child.Err);
+  const pid_t pid = child.Pid;
   int status = 0;
   for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; ++waited) {
     if (waited == 120000 / 5) {
