@@ -347,10 +347,10 @@ class Run:
             raise Report(60000, failure, "ALLUSERS.DAT")
         length = 870 + 4 * self.highest
         start = record_number * length
-        if start < 0:
-            raise Report(60030, 63, "ALLUSERS.DAT")
         data = self.tree.files[path]
-        if start + 870 > len(data):
+        # A record before the file's start (a negative record number) is as
+        # far outside the file as one beyond its end: the call is recorded.
+        if start < 0 or start + 870 > len(data):
             self.notes.append("user record beyond the end")
             return b""
         return length_prefixed(data, start + 124, 10)
