@@ -44,6 +44,13 @@ done
 check "visitlog(1) shows the command line" \
   bash -c "MANWIDTH=100 man -l '$prefix/share/man/man1/visitlog.1.gz' 2>/dev/null | grep -F 'visitlog display [/b|/d] [-c:nnnn] [-k] [-l] [-p] [-q] [-r] [-s]'"
 check "copyright file installed" test -f "$prefix/share/doc/visitlog/copyright"
+# The licence of LICENSE, word for word, in the Debian form (indented, "."
+# for an empty line).
+check "copyright file carries the MIT licence of LICENSE" bash -c "
+  grep -qx 'License: Expat' '$prefix/share/doc/visitlog/copyright' &&
+  diff <(sed -n '/^Permission is hereby granted/,\$p' LICENSE) \
+    <(sed -n '/^License: Expat\$/,\$p' '$prefix/share/doc/visitlog/copyright' |
+      sed -n '/^ Permission/,\$p' | sed 's/^ //; s/^\.\$//')"
 check "changelog installed" test -f "$prefix/share/doc/visitlog/changelog.gz"
 
 # The installed programs need nothing from the source or build tree.
