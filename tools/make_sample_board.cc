@@ -1,7 +1,8 @@
 // make_sample_board: writes a ready-to-run sample Wildcat! board, so that the
-// program can be seen at work without owning a board.
+// program can be seen at work without owning a board. Built for Linux and
+// for Windows (the Windows ZIP's DEMO.BAT runs it).
 //
-//   make_sample_board <dir> [--nodes N]
+//   make_sample_board <dir> [--nodes N] [--drive X]
 //
 // Under <dir>/WC it makes the board home, data, display and bulletin
 // directories and N node work directories (3 by default). The caller store
@@ -9,10 +10,12 @@
 // a caller who has just logged off (log-off time: now), so a run on that node
 // within the next two minutes records the call. One node's activity log ends
 // with a dropped carrier, and the exclusion list keeps one caller out of the
-// display file. Prints the node directories and the commands to run.
-#include <unistd.h>
-
-#include <climits>
+// display file. The board files name the directories relative to a node's
+// work directory (".\..\..\DATA\"), or with --drive X as "X:\WC\DATA\",
+// for a drive X: whose root is <dir>. Whatever the tree held before is
+// written anew; a display file written by an earlier run is removed. Prints
+// the node directories and the commands to run.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -48,6 +51,10 @@ const Person kCallers[] = {
     {"SUSAN LEE", "Vancouver, BC", 2400, 1, 57},
 };
 
+// Windows paths are shown with "\\" and Windows commands; the tree itself is
+// written the same on both hosts.
+constexpr bool kWindowsHost = std::filesystem::path::preferred_separator == '\\';
+
 // Earlier calls of today, already in the store: minutes before now.
 struct EarlierCall {
   SampleRecord Record;
@@ -73,18 +80,24 @@ int Hhmm(int minutes) {
   return minutes / 60 * 100 + minutes % 60;
 }
 
-std::string VisitlogCommand() {
-  char self[PATH_MAX] = {};
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n > 0) {
-    std::filesystem::path beside = std::filesystem::path(self).parent_path() / "visitlog";
-    if (std::filesystem::exists(beside)) return beside.string();
-  }
-  return "visitlog";
+std::string Shown(const std::string& path) {
+  return std::filesystem::path(path).make_preferred().string();
+}
+
+// The program beside this tool when it is there (as in the build directory
+// and the Windows ZIP), else the one the shell finds.
+std::string VisitlogCommand(const char* self) {
+  const std::string name = kWindowsHost ? "visitlog.exe" : "visitlog";
+  std::error_code error;
+  std::filesystem::path beside =
+      std::filesystem::absolute(std::filesystem::path(self), error).parent_path() / name;
+  if (!error && std::filesystem::exists(beside, error)) return beside.make_preferred().string();
+  return name;
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: make_sample_board <dir> [--nodes N]   (N from 1 to 99)\n");
+  std::fprintf(stderr,
+               "usage: make_sample_board <dir> [--nodes N] [--drive X]   (N from 1 to 99)\n");
   return 2;
 }
 
@@ -93,10 +106,18 @@ int Usage() {
 int main(int argc, char** argv) {
   std::string dir;
   int nodes = 3;
+  char drive = 0;
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
     if (argument == "--nodes" && i + 1 < argc) {
       nodes = std::atoi(argv[++i]);
+    } else if (argument == "--drive" && i + 1 < argc) {
+      std::string letter = argv[++i];
+      if (letter.size() == 2 && letter[1] == ':') letter.resize(1);
+      if (letter.size() != 1 || !std::isalpha(static_cast<unsigned char>(letter[0]))) {
+        return Usage();
+      }
+      drive = static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0])));
     } else if (dir.empty() && !argument.empty() && argument[0] != '-') {
       dir = argument;
     } else {
@@ -108,17 +129,22 @@ int main(int argc, char** argv) {
   visitlog::tools::MakeDirectories(dir);
   const std::string root = std::filesystem::absolute(dir).lexically_normal().string();
   std::time_t clock = std::time(nullptr);
-  std::tm now{};
-  localtime_r(&clock, &now);
+  const std::tm now = *std::localtime(&clock);  // one thread: the shared result is ours
   const int nowMinutes = MinutesOfDay(now);
 
   SampleBoardSetup setup;
   setup.Nodes = nodes;
+  setup.DriveLetter = drive;
   setup.UserTags = kTags;
   setup.ExclusionList =
       "; Callers kept out of the display file: U: name, P: user text, N: node\r\n"
       "U:TROUBLE MAKER\r\n";
   SampleBoard board = visitlog::tools::BuildSampleBoard(root, setup);
+  // A sample made again starts with no bulletin of an earlier run.
+  for (int conference = 0; conference <= setup.HighestConference; ++conference) {
+    std::error_code error;
+    std::filesystem::remove(board.DisplayDir(conference) + "/TODAY.BBS", error);
+  }
 
   // The store: today's earlier calls, one of them by the excluded caller.
   std::vector<EarlierCall> earlier(3);
@@ -154,7 +180,12 @@ int main(int argc, char** argv) {
   // Each node's caller has just logged off; the second node's call ended by
   // a dropped carrier.
   const int droppedNode = nodes >= 2 ? 2 : 1;
-  std::printf("Sample board in %s/WC (%d node%s)\n", root.c_str(), nodes, nodes > 1 ? "s" : "");
+  std::printf("Sample board in %s (%d node%s)\n", Shown(board.Home).c_str(), nodes,
+              nodes > 1 ? "s" : "");
+  if (drive != 0) {
+    std::printf("Its files name the directories on drive %c: (%c:\\WC\\...), whose root is %s\n",
+                drive, drive, Shown(root).c_str());
+  }
   for (int node = 1; node <= nodes; ++node) {
     const Person& person = kCallers[(node - 1) % std::size(kCallers)];
     SampleCaller caller;
@@ -168,18 +199,25 @@ int main(int argc, char** argv) {
     caller.Logoff = ClockText(nowMinutes);
     visitlog::tools::WriteDoorSys(board, node, caller);
     visitlog::tools::WriteActivityLog(board, node, node == droppedNode);
-    std::printf("  node %d: %s  (%s, %s to %s%s)\n", node, board.NodeDir(node).c_str(), person.Name,
-                caller.Logon.c_str(), caller.Logoff.c_str(),
+    std::printf("  node %d: %s  (%s, %s to %s%s)\n", node, Shown(board.NodeDir(node)).c_str(),
+                person.Name, caller.Logon.c_str(), caller.Logoff.c_str(),
                 node == droppedNode ? ", dropped carrier" : "");
   }
 
   std::printf(
       "\nRun the program on each node within two minutes, while the log-off times are fresh:\n");
-  const std::string visitlog = VisitlogCommand();
+  const std::string visitlog = VisitlogCommand(argv[0]);
   for (int node = 1; node <= nodes; ++node) {
-    std::printf("  (cd %s && WCNODEID=%d %s TODAY -p)\n", board.NodeDir(node).c_str(), node,
-                visitlog.c_str());
+    const std::string nodeDir = Shown(board.NodeDir(node));
+    if (kWindowsHost) {
+      std::printf("  cd /d \"%s\" & set WCNODEID=%d& \"%s\" TODAY -p\n", nodeDir.c_str(), node,
+                  visitlog.c_str());
+    } else {
+      std::printf("  (cd %s && WCNODEID=%d %s TODAY -p)\n", nodeDir.c_str(), node,
+                  visitlog.c_str());
+    }
   }
-  std::printf("\nThe display file it writes: %s/TODAY.BBS\n", board.DisplayDir(0).c_str());
+  std::printf("\nThe display file it writes: %s\n",
+              Shown(board.DisplayDir(0) + "/TODAY.BBS").c_str());
   return 0;
 }

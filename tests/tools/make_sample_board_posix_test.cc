@@ -2,7 +2,10 @@
 // every node directory it names.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -56,9 +59,115 @@ TEST(MakeSampleBoardTest, TheProgramRunsOnEveryNodeItNames) {
   EXPECT_TRUE(tools::FileExists(home + "/DISPLAY/C0/TODAY.BBS"));
 }
 
+// The files of a board tree by their path under it, directories left out.
+std::map<std::string, std::string> FilesUnder(const std::string& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    files[std::filesystem::relative(entry.path(), root).generic_string()] =
+        tools::ReadFileBytes(entry.path().string());
+  }
+  return files;
+}
+
+// DOOR.SYS without its log-on and log-off lines (44 and 45), which tell the
+// moment the tool ran.
+std::string WithoutCallTimes(const std::string& doorSys) {
+  std::string kept;
+  size_t start = 0;
+  for (int line = 1; start < doorSys.size(); ++line) {
+    size_t end = doorSys.find("\r\n", start);
+    end = end == std::string::npos ? doorSys.size() : end + 2;
+    if (line != 44 && line != 45) kept += doorSys.substr(start, end - start);
+    start = end;
+  }
+  return kept;
+}
+
+// The Windows ZIP carries the sample board as the tool writes it (the ZIP's
+// DEMO.BAT writes it anew with the tool before each demonstration), without
+// a caller store; VISITLOG_UPDATE_GOLDEN=1 writes it again.
+TEST(MakeSampleBoardTest, TheWindowsZipsSampleIsTheToolsBoard) {
+  const std::string zipSample =
+      (std::filesystem::path(__FILE__).parent_path() / "../../packaging/windows/SAMPLE")
+          .lexically_normal()
+          .string();
+  tools::TempTree tree;
+  test_support::RunSetup make;
+  make.Program = kTool;
+  make.Arguments = {tree.Join("SAMPLE")};
+  ASSERT_EQ(test_support::RunVisitlog(make).ExitStatus, 0);
+  std::map<std::string, std::string> made = FilesUnder(tree.Join("SAMPLE"));
+  ASSERT_EQ(made.erase("WC/DATA/VISITLOG.DAT"), 1u);
+
+  const char* update = std::getenv("VISITLOG_UPDATE_GOLDEN");
+  if (update != nullptr && std::string(update) == "1") {
+    tools::RemoveTree(zipSample);
+    for (const auto& [name, bytes] : made) {
+      const std::string path = zipSample + "/" + name;
+      tools::MakeDirectories(std::filesystem::path(path).parent_path().string());
+      tools::WriteFileBytes(path, bytes);
+    }
+  }
+  std::map<std::string, std::string> shipped = FilesUnder(zipSample);
+  for (auto* files : {&made, &shipped}) {
+    for (auto& [name, bytes] : *files) {
+      if (name.ends_with("/DOOR.SYS")) bytes = WithoutCallTimes(bytes);
+    }
+  }
+  for (const auto& [name, bytes] : made) {
+    auto found = shipped.find(name);
+    ASSERT_NE(found, shipped.end())
+        << name << " is missing from " << zipSample << " (VISITLOG_UPDATE_GOLDEN=1 writes it)";
+    EXPECT_EQ(found->second, bytes) << name << " differs (VISITLOG_UPDATE_GOLDEN=1 rewrites it)";
+  }
+  for (const auto& [name, bytes] : shipped) {
+    EXPECT_TRUE(made.count(name)) << name << " is not the tool's";
+  }
+}
+
+TEST(MakeSampleBoardTest, BoardByDriveLetterNamesItsDirectoriesOnThatDrive) {
+  tools::TempTree tree;
+  test_support::RunSetup make;
+  make.Program = kTool;
+  make.Arguments = {tree.Join("board"), "--drive", "w:"};
+  test_support::RunResult made = test_support::RunVisitlog(make);
+  ASSERT_EQ(made.ExitStatus, 0) << made.Err;
+  EXPECT_NE(made.Out.find("drive W:"), std::string::npos) << made.Out;
+  const std::string makewild = tools::ReadFileBytes(tree.Join("board") + "/WC/MAKEWILD.DAT");
+  EXPECT_NE(makewild.find("W:\\WC\\DATA\\"), std::string::npos);
+
+  // A run from a node finds the board by drive once the drive is mapped.
+  test_support::RunSetup run;
+  run.Arguments = {"TODAY", "-q"};
+  run.Directory = tree.Join("board") + "/WC/NODES/NODE1";
+  run.Environment["WCNODEID"] = "1";
+  run.Environment["VISITLOG_DRIVE_W"] = tree.Join("board");
+  test_support::RunResult result = test_support::RunVisitlog(run);
+  EXPECT_EQ(result.Err, "");
+  EXPECT_TRUE(tools::FileExists(tree.Join("board") + "/WC/DISPLAY/C0/TODAY.BBS"));
+}
+
+TEST(MakeSampleBoardTest, MadeAgainTheBoardHasNoEarlierBulletin) {
+  tools::TempTree tree;
+  test_support::RunSetup make;
+  make.Program = kTool;
+  make.Arguments = {tree.Join("board")};
+  ASSERT_EQ(test_support::RunVisitlog(make).ExitStatus, 0);
+  const std::string bulletin = tree.Join("board") + "/WC/DISPLAY/C0/TODAY.BBS";
+  tools::WriteFileBytes(bulletin, "an earlier run's list\r\n");
+  ASSERT_EQ(test_support::RunVisitlog(make).ExitStatus, 0);
+  EXPECT_FALSE(tools::FileExists(bulletin));
+}
+
 TEST(MakeSampleBoardTest, RefusesAMissingDirectoryOrBadNodeCount) {
-  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-           {}, {"x", "--nodes", "0"}, {"x", "--nodes", "100"}, {"--bogus"}}) {
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{},
+                                             {"x", "--nodes", "0"},
+                                             {"x", "--nodes", "100"},
+                                             {"--bogus"},
+                                             {"x", "--drive", "7"},
+                                             {"x", "--drive", "WX"}}) {
     test_support::RunSetup make;
     make.Program = kTool;
     make.Arguments = arguments;

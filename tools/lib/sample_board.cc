@@ -80,15 +80,64 @@ std::string AllusersBytes(const std::vector<std::string>& tags, int highestConfe
 }
 
 std::string DoorSysText(const SampleCaller& caller) {
-  std::vector<std::string> lines(52, "");
-  lines[0] = "COM1:";
+  // Every line as a board writes it for a remote caller; the program reads
+  // lines 2, 4, 10, 11, 16, 26, 38, 44 and 45, the rest is the board's own.
+  std::vector<std::string> lines = {
+      "COM1:",           // 1  communications port (COM0: for a local log-on)
+      "",                // 2  connection speed
+      "8",               // 3  data bits
+      "",                // 4  node number
+      "38400",           // 5  port speed (the locked DTE rate)
+      "Y",               // 6  screen display
+      "N",               // 7  printer
+      "Y",               // 8  page bell
+      "Y",               // 9  caller alarm
+      "",                // 10 caller's name
+      "",                // 11 calling from
+      "555 123-4567",    // 12 home phone
+      "555 765-4321",    // 13 work or data phone
+      "SECRET",          // 14 password
+      "50",              // 15 security level
+      "",                // 16 number of calls
+      "12/21/26",        // 17 date of the last call
+      "3540",            // 18 seconds left for this call
+      "59",              // 19 minutes left
+      "GR",              // 20 graphics mode
+      "24",              // 21 screen length
+      "N",               // 22 expert mode
+      "0,1,2",           // 23 conferences joined
+      "0",               // 24 conference of the door
+      "12/31/99",        // 25 expiration date
+      "",                // 26 user record number
+      "Z",               // 27 default file-transfer protocol
+      "3",               // 28 uploads
+      "17",              // 29 downloads
+      "0",               // 30 kilobytes downloaded today
+      "9999",            // 31 daily download limit in kilobytes
+      "01/01/70",        // 32 birthday
+      "C:\\WC\\DATA\\",  // 33 the board's data directory
+      "C:\\WC\\",        // 34 the board's home directory
+      "Sam Sysop",       // 35 sysop's name
+      "",                // 36 caller's alias
+      "00:00",           // 37 next event time
+      "",                // 38 error-correcting connection
+      "N",               // 39 ANSI in non-graphics mode
+      "Y",               // 40 record locking
+      "7",               // 41 default colour
+      "0",               // 42 time credit in minutes
+      "12/21/26",        // 43 date of the last new-files scan
+      "",                // 44 log-on time of this call
+      "",                // 45 log-off time of this call
+      "0",               // 46 daily file limit
+      "0",               // 47 files downloaded today
+      "120",             // 48 kilobytes uploaded
+      "2048",            // 49 kilobytes downloaded
+      "",                // 50 comment
+      "0",               // 51 doors opened
+      "5",               // 52 messages left
+  };
   lines[1] = std::to_string(caller.Speed);
-  lines[2] = "8";
   lines[3] = std::to_string(caller.Node);
-  lines[4] = "Y";
-  lines[5] = "Y";
-  lines[6] = "Y";
-  lines[7] = "Y";
   lines[9] = caller.Name;
   lines[10] = caller.From;
   lines[15] = std::to_string(caller.CallCount);

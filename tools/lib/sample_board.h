@@ -73,7 +73,8 @@ std::string MakewildBytes(const SampleBoardSetup& setup, const std::string& data
 std::string ConfdescBytes(int conferences, const std::vector<std::string>& bulletinDirTexts,
                           const std::vector<std::string>& displayDirTexts);
 std::string AllusersBytes(const std::vector<std::string>& tags, int highestConference);
-// 52 lines ended by CR LF, the used lines filled from the caller.
+// The 52 lines a board writes, ended by CR LF: the lines the program reads
+// from the caller, the others with values of a plain remote call.
 std::string DoorSysText(const SampleCaller& caller);
 
 void WriteDoorSys(const SampleBoard& board, int node, const SampleCaller& caller);
