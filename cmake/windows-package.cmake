@@ -1,32 +1,51 @@
 # What the Windows builds install, and their ZIP (cpack in a build directory
-# gives visitlog-<version>-win64.zip or -win32.zip): the programs at the top,
-# the README and the manual as Windows text files.
+# gives visitlog-<version>-win64.zip or -win32.zip). The ZIP holds one
+# folder, VISITLOG, which the sysop unpacks into C:\ (the guide calls the
+# programs as C:\VISITLOG\...): the programs, the Windows guide and manual,
+# the licence and the changelog as Windows text files, the demonstration
+# batch file and the sample board it runs on.
 set(VISITLOG_WINDOWS_ARCH win64)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   set(VISITLOG_WINDOWS_ARCH win32)
 endif()
+set(VISITLOG_ZIP_ROOT VISITLOG)
 
-find_program(VISITLOG_GROFF groff REQUIRED)
-set(VISITLOG_WINDOWS_DOCS ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/visitlog.txt)
-add_custom_command(
-  OUTPUT ${CMAKE_BINARY_DIR}/README.txt
-  COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_SOURCE_DIR}/README.md
-          -DOUTPUT=${CMAKE_BINARY_DIR}/README.txt -P ${CMAKE_SOURCE_DIR}/cmake/text-for-windows.cmake
-  DEPENDS README.md cmake/text-for-windows.cmake)
-add_custom_command(
-  OUTPUT ${CMAKE_BINARY_DIR}/visitlog.txt
-  COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_SOURCE_DIR}/man/visitlog.1
-          -DOUTPUT=${CMAKE_BINARY_DIR}/visitlog.txt -DGROFF=${VISITLOG_GROFF}
-          -P ${CMAKE_SOURCE_DIR}/cmake/text-for-windows.cmake
-  DEPENDS man/visitlog.1 cmake/text-for-windows.cmake)
+# Text files as Windows keeps them: CR LF line ends, plain ASCII, so that
+# Notepad and `type` in any code page show them alike.
+set(VISITLOG_WINDOWS_TEXTS
+    packaging/windows/README.TXT README.TXT
+    packaging/windows/VISITLOG.TXT VISITLOG.TXT
+    packaging/windows/DEMO.BAT DEMO.BAT
+    LICENSE LICENSE.TXT
+    packaging/changelog CHANGES.TXT)
+set(VISITLOG_WINDOWS_DOCS)
+while(VISITLOG_WINDOWS_TEXTS)
+  list(POP_FRONT VISITLOG_WINDOWS_TEXTS source name)
+  set(output ${CMAKE_BINARY_DIR}/windows-texts/${name})
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_SOURCE_DIR}/${source} -DOUTPUT=${output}
+            -P ${CMAKE_SOURCE_DIR}/cmake/text-for-windows.cmake
+    DEPENDS ${source} cmake/text-for-windows.cmake)
+  list(APPEND VISITLOG_WINDOWS_DOCS ${output})
+endwhile()
 add_custom_target(windows_docs ALL DEPENDS ${VISITLOG_WINDOWS_DOCS})
 
-install(TARGETS visitlog RUNTIME DESTINATION .)
-install(FILES ${VISITLOG_WINDOWS_DOCS} DESTINATION .)
+install(TARGETS visitlog make_sample_board RUNTIME DESTINATION ${VISITLOG_ZIP_ROOT})
+install(FILES ${VISITLOG_WINDOWS_DOCS} DESTINATION ${VISITLOG_ZIP_ROOT})
+# The sample board as make_sample_board writes it (tests/tools keeps the
+# two alike); its directories that hold no file yet are made here.
+install(DIRECTORY packaging/windows/SAMPLE DESTINATION ${VISITLOG_ZIP_ROOT})
+foreach(conference 0 1 2)
+  install(DIRECTORY DESTINATION ${VISITLOG_ZIP_ROOT}/SAMPLE/WC/DISPLAY/C${conference})
+  install(DIRECTORY DESTINATION ${VISITLOG_ZIP_ROOT}/SAMPLE/WC/BULLETIN/C${conference})
+endforeach()
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME visitlog)
 set(CPACK_PACKAGE_VENDOR "VISITLOG")
 set(CPACK_PACKAGE_FILE_NAME "visitlog-${PROJECT_VERSION}-${VISITLOG_WINDOWS_ARCH}")
+# The folder inside is VISITLOG itself, not one named after the ZIP.
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

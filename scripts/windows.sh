@@ -15,7 +15,7 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq >/dev/null
 fi
 need_packages cmake ninja-build g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix \
-  googletest wine wine64 wine32:i386 groff-base
+  googletest wine wine64 wine32:i386
 
 jobs=${JOBS:-$(nproc)}
 trap stop_wine EXIT

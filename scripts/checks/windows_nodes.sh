@@ -26,7 +26,7 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
 fi
 need_packages cmake ninja-build g++ faketime g++-mingw-w64-x86-64-posix \
-  g++-mingw-w64-i686-posix googletest groff-base wine wine64 wine32:i386 libfaketime:i386
+  g++-mingw-w64-i686-posix googletest wine wine64 wine32:i386 libfaketime:i386
 
 passed=0
 failed=0
