@@ -17,6 +17,13 @@ int ResolveDosPath(std::string_view dosPath, std::string* hostPath, std::string*
   return failure;
 }
 
+int FindDosDirectory(std::string_view dosDirectory, std::string* hostPath, std::string* why) {
+  std::string missing;
+  int failure = FindDirectoryOnHost(dosDirectory, hostPath, &missing);
+  if (why != nullptr) *why = std::move(missing);
+  return failure;
+}
+
 std::string HostPathForPeople(std::string_view hostPath) {
   // A DOS path on a drive this host could not map stays as the board wrote it.
   if (hostPath.size() >= 2 && hostPath[1] == ':') return std::string(hostPath);

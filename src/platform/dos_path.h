@@ -29,6 +29,13 @@ namespace visitlog {
 // says what was missing, for the messages a run leaves for the sysop.
 int ResolveDosPath(std::string_view dosPath, std::string* hostPath, std::string* why = nullptr);
 
+// Whether the directory a DOS directory text names is there: 0 with its
+// host path, or 76 with *why saying what is missing (the directory, or on
+// Windows its drive). POSIX hosts follow every component in ResolveDosPath
+// already; Windows, which follows a path only when it opens a file, looks
+// the directory up. For --check, which opens no directory.
+int FindDosDirectory(std::string_view dosDirectory, std::string* hostPath, std::string* why);
+
 // A host path as the sysop should read it in a message: absolute, without
 // "." and ".." steps.
 std::string HostPathForPeople(std::string_view hostPath);

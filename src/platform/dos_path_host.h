@@ -13,5 +13,8 @@ namespace visitlog {
 // returns 0, or 76 with *hostPath the host path as far as it was followed
 // and *why what was missing there.
 int ResolveOnHost(std::string_view dosPath, std::string* hostPath, std::string* why);
+// Whether the directory a DOS directory text names is there (dos_path.h's
+// FindDosDirectory), *why always given.
+int FindDirectoryOnHost(std::string_view dosDirectory, std::string* hostPath, std::string* why);
 
 }  // namespace visitlog

@@ -133,4 +133,9 @@ int ResolveOnHost(std::string_view dosPath, std::string* hostPath, std::string* 
   return kNoFailure;
 }
 
+// Resolving a path follows every component: what resolves is there.
+int FindDirectoryOnHost(std::string_view dosDirectory, std::string* hostPath, std::string* why) {
+  return ResolveOnHost(dosDirectory, hostPath, why);
+}
+
 }  // namespace visitlog

@@ -2,10 +2,13 @@
 // setting is set (dos_path.h).
 #include "platform/dos_path.h"
 
+#include <windows.h>
+
 #include <cstdlib>
 
 #include "platform/dos_path_host.h"
 #include "platform/failure.h"
+#include "platform/wide_text_win32.h"
 
 namespace visitlog {
 
@@ -13,6 +16,11 @@ namespace {
 
 bool IsDriveLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool IsDirectory(const std::string& hostPath) {
+  const DWORD attributes = GetFileAttributesW(HostTextToWide(hostPath).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 }  // namespace
@@ -39,6 +47,19 @@ int ResolveOnHost(std::string_view dosPath, std::string* hostPath, std::string* 
   }
   *hostPath = std::string(dosPath);
   return kNoFailure;
+}
+
+// A path is followed only by an open: the directory is looked up, and
+// when it is not there, its drive.
+int FindDirectoryOnHost(std::string_view dosDirectory, std::string* hostPath, std::string* why) {
+  if (int failure = ResolveOnHost(dosDirectory, hostPath, why)) return failure;
+  if (IsDirectory(*hostPath)) return kNoFailure;
+  const std::string& host = *hostPath;
+  const bool onDrive = host.size() >= 2 && host[1] == ':' && IsDriveLetter(host[0]);
+  *why = onDrive && !IsDirectory(host.substr(0, 2) + "\\")
+             ? "drive " + host.substr(0, 2) + " is not there"
+             : "no such directory";
+  return kPathNotFound;
 }
 
 }  // namespace visitlog

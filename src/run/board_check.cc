@@ -111,15 +111,22 @@ char DriveOf(const std::string& text) {
 
 void CheckDirectory(Checker& c, const std::string& label, const std::string& dosText,
                     const std::string& setting, bool problemWhenMissing) {
-  bool ok = false;
+  std::string host;
   std::string why;
-  std::string host = HostPathOf(dosText.empty() ? "." : dosText, &ok, &why);
+  const bool ok = FindDosDirectory(dosText.empty() ? "." : dosText, &host, &why) == kNoFailure;
+  host = HostPathForPeople(host);
+  if (!ok) host += " (" + why + ")";
   c.Fact(label, Quoted(dosText) + " -> " + host);
   if (ok || !problemWhenMissing) return;
+  const std::string drive(1, DriveOf(dosText));
   if (why.find("is not mapped") != std::string::npos) {
-    c.Problem(label + " " + Quoted(dosText) + " lies on a drive that is not mapped",
-              "set " + DriveSettingName(DriveOf(dosText)) + " to the host directory of drive " +
-                  std::string(1, DriveOf(dosText)) + ":");
+    c.Problem(
+        label + " " + Quoted(dosText) + " lies on a drive that is not mapped",
+        "set " + DriveSettingName(drive[0]) + " to the host directory of drive " + drive + ":");
+  } else if (why.find("is not there") != std::string::npos) {
+    c.Problem(
+        label + " " + Quoted(dosText) + " lies on drive " + drive + ":, which is not there",
+        "connect drive " + drive + ": for the account that runs the board, or correct " + setting);
   } else {
     c.Problem(label + " " + Quoted(dosText) + " does not exist on this host (" + host + ")",
               "create that directory, or correct " + setting);
@@ -137,7 +144,7 @@ void CheckDriveMappings(Checker& c, const BbsConfig& config) {
     // there is no setting; elsewhere the drive is missing.
     std::string host;
     const bool resolves =
-        ResolveDosPath(std::string(1, drive) + ":\\", &host, nullptr) == kNoFailure;
+        FindDosDirectory(std::string(1, drive) + ":\\", &host, nullptr) == kNoFailure;
     std::string text;
     if (mapped != nullptr && *mapped != '\0') {
       text = std::string(mapped) + " (" + DriveSettingName(drive) + ")";

@@ -3,6 +3,7 @@
 #include "platform/dos_path.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdlib>
 #include <string>
@@ -69,6 +70,43 @@ TEST_F(DosPathWin32Test, CaseBlindnessIsTheFileSystems) {
             kPathNotFound);
   EXPECT_EQ(OpenDosFile(tree.Path() + "\\WC\\DATA\\NONE.DAT", ShareMode::ReadDenyNone, &file),
             kFileNotFound);
+}
+
+// --check asks whether a board's directory is there before any run opens
+// a file in it: the directory, then its drive.
+TEST_F(DosPathWin32Test, FindsWhetherADirectoryAndItsDriveAreThere) {
+  tools::TempTree tree;
+  tools::MakeDirectories(tree.Join("WC/DISPLAY/C0"));
+  tools::WriteFileBytes(tree.Join("WC/MAKEWILD.DAT"), "x");
+  // A drive letter this machine does not have.
+  char absent = 0;
+  const DWORD drives = GetLogicalDrives();
+  for (char letter = 'Z'; letter >= 'D' && absent == 0; --letter) {
+    if ((drives & (1u << (letter - 'A'))) == 0) absent = letter;
+  }
+  ASSERT_NE(absent, 0);
+  struct Case {
+    std::string Text;
+    int Failure;
+    std::string Why;
+  };
+  const Case cases[] = {
+      {tree.Path() + "\\WC\\DISPLAY\\C0\\", kNoFailure, ""},
+      {tree.Path() + "\\wc\\display\\c0", kNoFailure, ""},
+      {tree.Path() + "\\WC\\DISPLAY\\C1\\", kPathNotFound, "no such directory"},
+      {tree.Path() + "\\WC\\MAKEWILD.DAT\\", kPathNotFound, "no such directory"},
+      {std::string(1, absent) + ":\\WC\\DATA\\", kPathNotFound,
+       std::string("drive ") + absent + ": is not there"},
+  };
+  for (const Case& c : cases) {
+    std::string host;
+    std::string why;
+    EXPECT_EQ(FindDosDirectory(c.Text, &host, &why), c.Failure) << c.Text;
+    if (c.Failure != kNoFailure) {
+      EXPECT_EQ(why, c.Why) << c.Text;
+    }
+    EXPECT_EQ(host, c.Text);
+  }
 }
 
 }  // namespace
