@@ -1,0 +1,249 @@
+#!/usr/bin/env bash
+# The Windows ZIPs used as a new sysop would use them, for each architecture
+# (win64, and win32 on the 32-bit Wine): cpack makes the ZIP, which is
+# unpacked into the C:\ of a fresh Wine prefix; its files are the ones the
+# guide (README.TXT) lists, its texts are Windows text (CR LF, plain ASCII)
+# without a Linux-only instruction; DEMO.BAT runs through cmd and the
+# bulletin it wrote lists the sample's callers, leaves out the excluded one
+# and ends with the statistics; the guide's door batch file, taken from
+# README.TXT, records the callers of two nodes; and --check passes on the
+# sample board and names its display directory, its data directory and its
+# drive letter when each is missing.
+#
+# Ends with "windows_zip: N passed, M failed".
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+source scripts/need-packages.sh
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $sudo dpkg --add-architecture i386
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+fi
+need_packages cmake ninja-build g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest \
+  wine wine64 wine32:i386 unzip
+
+passed=0
+failed=0
+check() {  # check DESCRIPTION COMMAND...: one counted check
+  local what=$1
+  shift
+  if "$@" >"$work/last.log" 2>&1; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "windows_zip $arch: FAILED: $what"
+    sed 's/^/    /' "$work/last.log" | tail -20
+  fi
+}
+
+work=$(mktemp -d)
+trap 'wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer
+
+# wine_run OUT COMMAND...: a Wine program with its standard output in OUT,
+# its exit status returned. Once in some thousand starts Wine fails before
+# the program runs (the program always writes something first): such a run
+# is started again.
+wine_run() {
+  local out=$1
+  shift
+  local status
+  for _ in 1 2; do
+    timeout 120 "$@" </dev/null >"$out" 2>"$out.err"
+    status=$?
+    [ -s "$out" ] || [ -s "$out.err" ] && return $status
+    [ $status -eq 0 ] && return 0
+  done
+  return $status
+}
+
+# The count in a caller store's header (bytes 8 to 11, little-endian).
+store_count() {
+  od -A n -t d4 -j 8 -N 4 "$1" | tr -d ' '
+}
+
+# Every line of FILE ends in CR LF and holds printable ASCII only.
+windows_text() {
+  local file=$1
+  [ -s "$file" ] || { echo "$file is empty"; return 1; }
+  if [ "$(tail -c 2 "$file" | od -A n -t x1 | tr -d ' ')" != "0d0a" ]; then
+    echo "$file does not end in CR LF"
+    return 1
+  fi
+  if LC_ALL=C grep -naP '[^\r]$|\r.' "$file" | head -3 | grep .; then
+    echo "lines of $file above do not end in CR LF"
+    return 1
+  fi
+  if LC_ALL=C grep -naP '[^\x20-\x7e\r]' "$file" | head -3 | grep .; then
+    echo "lines of $file above hold bytes other than printable ASCII"
+    return 1
+  fi
+}
+
+# No instruction that only works on Linux: shell scripts, Linux paths and
+# tools, the TZ setting (Windows keeps its own zone).
+no_linux_instructions() {
+  LC_ALL=C grep -naE -e '#!/bin/' -e '(^|[ "=])/(srv|usr|var|etc|home|tmp|opt)/' \
+    -e '\b(apt-get|apt|sudo|dpkg|crontab|cron|logrotate|chmod|chown|systemctl|groff)\b' \
+    -e '\bman (visitlog|bbsview)' -e '\bexport [A-Z]' -e '\.sh\b' -e '\bTZ=' -e '\$\{?[A-Z]' \
+    -e '~/' -e '\bbuild/' -e '\bcmake\b' "$1" && return 1
+  return 0
+}
+
+# The checks' own steps; each says why when it fails.
+one_folder() { [ "$(unzip -Z1 "$1" | cut -d/ -f1 | sort -u)" = VISITLOG ]; }
+as_listed() {  # the folder's entries are those the guide's list of the ZIP names
+  diff <(tr -d '\r' <"$root/README.TXT" | sed -n '/^What is in the ZIP/,/^There is one ZIP/p' |
+    sed -n 's/^  C:\\VISITLOG\\\([^ \\]*\).*/\1/p' | LC_ALL=C sort -u) <(cd "$root" && ls | LC_ALL=C sort)
+}
+sample_files() {
+  (cd "$root/SAMPLE/WC" && ls MAKEWILD.DAT CONFDESC.DAT VISITLOG.NOT DATA/ALLUSERS.DAT \
+    DISPLAY/C0 BULLETIN/C0 NODES/NODE1/DOOR.SYS NODES/NODE2/DOOR.SYS NODES/NODE3/DOOR.SYS)
+}
+door_sys_lines() {  # the manual's DOOR.SYS table: 52 numbered lines
+  [ "$(tr -d '\r' <"$root/VISITLOG.TXT" | grep -cE '^   [* ] +[0-9]{1,2}  ')" = 52 ]
+}
+times_found() { [ "$(grep -c "$2" "$1")" = "$3" ]; }
+holds() { grep -qF -- "$2" "$1"; }
+lacks() { ! grep -qiF -- "$2" "$1"; }
+store_holds() { [ "$(store_count "$1")" = "$2" ]; }
+statistics() {
+  holds "$1" '5 calls recorded' && holds "$1" 'Average connection was' &&
+    holds "$1" 'Total System usage' && holds "$1" 'System usage efficiency'
+}
+board_check() {  # board_check NODE_DIR: --check there, its status returned
+  (cd "$1" && WCNODEID=1 wine_run "$work/check.out" wine 'C:\VISITLOG\visitlog.exe' --check TODAY -c:0)
+}
+no_problem() {
+  board_check "$1"
+  local status=$?
+  tr -d '\r' <"$work/check.out"
+  [ $status -eq 0 ] && tr -d '\r' <"$work/check.out" | grep -qx 'No problem found.'
+}
+missing_named() {  # missing_named PATH NODE_DIR TEXT: PATH moved away, a PROBLEM names TEXT
+  mv "$1" "$1.away"
+  board_check "$2"
+  local status=$?
+  mv "$1.away" "$1"
+  tr -d '\r' <"$work/check.out"
+  [ $status -eq 1 ] && tr -d '\r' <"$work/check.out" | grep -E '^PROBLEM: ' | grep -qF -- "$3"
+}
+log_lines() {
+  [ "$(tr -d '\r' <"$1" | grep -c ' node [12] | recorded ')" = 2 ] && [ "$(wc -l <"$1")" = 2 ]
+}
+door_kept() {
+  [ ! -e "$root/SAMPLE/WC/NODES/NODE1/DOOR.SYS" ] && [ ! -e "$root/SAMPLE/WC/NODES/NODE2/DOOR.SYS" ] &&
+    [ -e "$root/SAMPLE/WC/NODES/NODE3/DOOR.SYS" ]
+}
+# The indented block of README.TXT that holds TEXT, without its indent.
+guide_block() {
+  awk -v want="$2" '
+    /^    / { block = block substr($0, 5) "\n"; next }
+    { if (index(block, want)) { printf "%s", block; exit } block = "" }
+    END { if (index(block, want)) printf "%s", block }
+  ' "$1" | tr -d '\r'
+}
+
+# Waits out the last minutes of the day: the sample's calls are of today,
+# and a run after midnight would start the store of the next day.
+while [ "$(date +%H%M)" -ge 2357 ]; do sleep 10; done
+
+for arch in win64 win32; do
+  echo "== windows_zip $arch (at $(date '+%Y-%m-%d %H:%M:%S %Z'))"
+  build="build-$arch"
+  if ! { cmake --preset "$arch" >/dev/null && cmake --build --preset "$arch" -j "$(nproc)" >/dev/null &&
+    (cd "$build" && cpack -G ZIP >/dev/null); }; then
+    failed=$((failed + 1))
+    echo "windows_zip $arch: FAILED: the build or cpack"
+    continue
+  fi
+  version=$(sed -n 's/^project(visitlog VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+  zip="$build/visitlog-$version-$arch.zip"
+  check "cpack made $zip" test -s "$zip"
+  [ -s "$zip" ] || continue
+
+  # A fresh prefix for every run, copied from one made once per build.
+  template="$PWD/$build/wine-zip-template"
+  export WINEARCH=$arch
+  if [ ! -e "$template/system.reg" ]; then
+    rm -rf "$template"
+    WINEPREFIX="$template" timeout 300 wineboot -i </dev/null >/dev/null 2>&1
+    WINEPREFIX="$template" timeout 300 wineserver -w
+    echo disable >"$template/.update-timestamp"
+  fi
+  export WINEPREFIX="$work/prefix-$arch"
+  cp -a "$template" "$WINEPREFIX"
+  wineserver -p </dev/null >/dev/null 2>&1
+  timeout 120 wine cmd.exe /c exit </dev/null >/dev/null 2>&1
+  drive_c="$WINEPREFIX/drive_c"
+  root="$drive_c/VISITLOG"
+
+  # Unpacked into C:\ as the guide says: one folder, VISITLOG, holding what
+  # the guide lists.
+  check "the ZIP holds one folder, VISITLOG" one_folder "$zip"
+  unzip -q "$zip" -d "$drive_c"
+  check "the ZIP holds exactly what the guide lists" as_listed
+  check "the sample board holds the board's files" sample_files
+  for text in "$root"/*.TXT "$root"/*.BAT; do
+    check "$(basename "$text") is Windows text" windows_text "$text"
+    check "$(basename "$text") holds no Linux-only instruction" no_linux_instructions "$text"
+  done
+  check "LICENSE.TXT is the MIT licence" holds "$root/LICENSE.TXT" "Permission is hereby granted"
+  check "the manual shows all 52 lines of DOOR.SYS" door_sys_lines
+
+  # The demonstration: unpack, run DEMO.BAT.
+  check "DEMO.BAT ends with status 0" wine_run "$work/demo.out" wine cmd /c 'C:\VISITLOG\DEMO.BAT'
+  bulletin="$root/SAMPLE/WC/DISPLAY/C0/TODAY.BBS"
+  store="$root/SAMPLE/WC/DATA/VISITLOG.DAT"
+  check "DEMO.BAT ran every node" times_found "$work/demo.out" 'Processing Callers' 3
+  check "DEMO.BAT wrote the bulletin" test -s "$bulletin"
+  for caller in "Anna Schmidt" "Bob Miller" "John Doe" "Mary O'Hara" "Peter Van Dam"; do
+    check "the bulletin lists $caller" holds "$bulletin" "$caller"
+  done
+  check "the bulletin leaves out the excluded caller" lacks "$bulletin" "Trouble Maker"
+  check "the bulletin shows the dropped carriers" times_found "$bulletin" 'DROPPED CARRIER' 2
+  check "the bulletin ends with the statistics" statistics "$bulletin"
+  check "the store holds the day's six calls" store_holds "$store" 6
+
+  # --check on the sample board made afresh, and with a part missing.
+  wine_run "$work/make.out" wine 'C:\VISITLOG\make_sample_board.exe' 'C:\VISITLOG\SAMPLE'
+  node1="$root/SAMPLE/WC/NODES/NODE1"
+  check "--check on the sample board finds no problem" no_problem "$node1"
+  check "--check names a missing display directory" \
+    missing_named "$root/SAMPLE/WC/DISPLAY/C0" "$node1" "display directory"
+  check "--check names a missing data directory" \
+    missing_named "$root/SAMPLE/WC/DATA" "$node1" "data directory"
+  # A board whose files name drive W:, which shows C:\DRIVEBRD.
+  wine_run "$work/make.out" wine 'C:\VISITLOG\make_sample_board.exe' 'C:\DRIVEBRD' --drive W
+  ln -s ../drive_c/DRIVEBRD "$WINEPREFIX/dosdevices/w:"
+  drive_node="$drive_c/DRIVEBRD/WC/NODES/NODE1"
+  check "--check on a board by drive letter finds no problem" no_problem "$drive_node"
+  check "--check names a missing drive letter" \
+    missing_named "$WINEPREFIX/dosdevices/w:" "$drive_node" "W:"
+
+  # The guide's door batch file for several nodes, on the sample board.
+  wine_run "$work/make.out" wine 'C:\VISITLOG\make_sample_board.exe' 'C:\VISITLOG\SAMPLE'
+  door="$root/SAMPLE/WC/VISITLOG.BAT"
+  guide_block "$root/README.TXT" 'VISITLOG.BAT <node>' |
+    sed 's/C:\\WC\\/C:\\VISITLOG\\SAMPLE\\WC\\/g' | sed 's/$/\r/' >"$door"
+  check "the guide holds the door batch file for several nodes" holds "$door" 'visitlog.exe TODAY'
+  for node in 1 2; do
+    check "the door batch file runs node $node" \
+      wine_run "$work/door$node.out" wine cmd /c 'C:\VISITLOG\SAMPLE\WC\VISITLOG.BAT' $node
+  done
+  check "the door batch file ends quietly for a node that is not there" \
+    wine_run "$work/door7.out" wine cmd /c 'C:\VISITLOG\SAMPLE\WC\VISITLOG.BAT' 7
+  check "the run log holds one line for each node's run" log_lines "$root/SAMPLE/WC/VISITLOG.LOG"
+  check "the door batch file deleted the two nodes' DOOR.SYS (-k)" door_kept
+  check "the bulletin lists the two nodes' callers" holds "$bulletin" "Mary O'Hara"
+  check "the bulletin lists no caller of the third node" lacks "$bulletin" "Peter Van Dam"
+  check "the store holds the two new calls" store_holds "$store" 5
+  wineserver -k 2>/dev/null
+  wineserver -w 2>/dev/null
+done
+unset WINEPREFIX
+echo "windows_zip: $passed passed, $failed failed"
+[ $failed -eq 0 ]
