@@ -47,8 +47,10 @@ struct HandlerRow {
 using enum HandlerDecision;
 
 constexpr HandlerRow kHandlerTable[] = {
-    {Handler::ExclusionListOpen, false, ChangePath, ChangePath},
-    {Handler::ExclusionListRead, false, ChangePath, ChangePath},
+    // The exclusion list repeats a refusal as the other held files do: a
+    // list skipped because it was busy would show the callers it names.
+    {Handler::ExclusionListOpen, true, ChangePath, ChangePath},
+    {Handler::ExclusionListRead, true, ChangePath, ChangePath},
     {Handler::StoreWaitTest, true, ChangePath, ErrorLineReport},
     {Handler::StoreUpdateOpen, true, ErrorLineReport, ErrorLineReport},
     {Handler::CallerStoreError, false, ErrorLineReport, ErrorLineReport},

@@ -43,6 +43,10 @@ std::string CallerNotRecorded(const RunOutcome& o) {
   }
 }
 
+std::string ExclusionListNotReadText(const RunOutcome& o) {
+  return "exclusion list not read: " + o.ExclusionListNotRead;
+}
+
 }  // namespace
 
 RunOutcome& TheRunOutcome() {
@@ -55,6 +59,10 @@ std::vector<std::string> SysopMessages(const RunOutcome& o) {
   if (!o.Report.empty()) lines.push_back(WithPlace(o.Report, o.ReportPath, o.ReportReason));
   std::string caller = CallerNotRecorded(o);
   if (!caller.empty()) lines.push_back(caller);
+  if (!o.ExclusionListNotRead.empty()) {
+    lines.push_back(ExclusionListNotReadText(o) +
+                    (o.CallsListed >= 0 ? "; the display file lists the callers it names" : ""));
+  }
   for (std::string& line : lines) line.insert(0, "visitlog: ");
   return lines;
 }
@@ -81,6 +89,7 @@ std::string OutcomeSummary(const RunOutcome& o) {
       caller = "not recorded";
       break;
   }
+  if (!o.ExclusionListNotRead.empty()) caller += "; " + ExclusionListNotReadText(o);
   if (!o.Report.empty()) caller += "; report " + WithPlace(o.Report, o.ReportPath, o.ReportReason);
   if (o.Halted) caller += "; halted by ESC";
   return caller;

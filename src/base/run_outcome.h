@@ -30,6 +30,9 @@ struct RunOutcome {
   std::string DropFilePath;   // the host path tried for a missing DOOR.SYS
   std::string DropFileReason;
   int Node = 0;
+  // What kept a VISITLOG.NOT that is there from being read ("" when it was
+  // read or is not there): the run went on without it.
+  std::string ExclusionListNotRead;
   int CallsListed = -1;  // -1: the listing was not reached
   // A report that ended the run: its own line, the host path tried and why.
   std::string Report;

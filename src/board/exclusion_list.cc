@@ -4,6 +4,8 @@
 
 #include "base/guarded_file.h"
 #include "base/text_rules.h"
+#include "platform/dos_path.h"
+#include "platform/failure.h"
 
 namespace visitlog {
 
@@ -17,25 +19,42 @@ bool IsComment(std::string_view line) {
   return !line.empty() && kCommentMarks.find(line.front()) != std::string_view::npos;
 }
 
+// "<host path>: <reason>" of the open that failed with `failure`.
+std::string FailedOpenText(int failure) {
+  const FailedAttempt& attempt = LastFailedAttempt();
+  if (attempt.Failure != failure) return HostReason(failure);
+  return HostPathForPeople(attempt.HostPath) + ": " +
+         (attempt.Reason.empty() ? HostReason(failure) : attempt.Reason);
+}
+
 }  // namespace
 
-ExclusionList LoadExclusionList(const FileNames& names) {
+ExclusionList LoadExclusionList(const FileNames& names, std::string* notRead) {
   const std::string path = std::string(kHomePrefix) + names.ExclusionFile;
   const std::string& name = names.ExclusionFile;
   ExclusionList list;
+  if (notRead != nullptr) notRead->clear();
 
-  // Both handlers only change the path: the list is optional and every
-  // failure leaves it as far as it was read, without a message.
+  // Both handlers only change the path (after repeating a refusal by
+  // another process): the list is optional, and every failure leaves it as
+  // far as it was read. Only a missing file goes untold.
   DosFile file;
-  if (Guarded(Handler::ExclusionListOpen, location::kExclusionListOpen, name,
-              [&] { return OpenDosFile(path, ShareMode::ReadDenyNone, &file); })) {
+  if (int failure = Guarded(Handler::ExclusionListOpen, location::kExclusionListOpen, name,
+                            [&] { return OpenDosFile(path, ShareMode::ReadDenyNone, &file); })) {
     CloseDosFile(&file);
+    if (notRead != nullptr && failure != kFileNotFound && failure != kPathNotFound) {
+      *notRead = FailedOpenText(failure);
+    }
     return list;
   }
   while (!AtTextEnd(file)) {
     std::string line;
-    if (Guarded(Handler::ExclusionListRead, location::kExclusionListRead, name,
-                [&] { return ReadTextLine(file, &line); })) {
+    if (int failure = Guarded(Handler::ExclusionListRead, location::kExclusionListRead, name,
+                              [&] { return ReadTextLine(file, &line); })) {
+      if (notRead != nullptr) {
+        *notRead = HostPathForPeople(file.HostPath) + ": " + HostReason(failure) + " (the first " +
+                   std::to_string(list.Count) + " entries used)";
+      }
       break;
     }
     if (IsComment(line)) continue;

@@ -250,12 +250,26 @@ void CheckExclusions(Checker& c, const FileNames& names) {
   std::string host;
   std::string reason;
   if (!Readable(dosPath, &host, &reason)) {
-    c.Fact(names.ExclusionFile, host + ": " + reason + "; nobody is left out by name");
-    return;
+    const int failure = LastFailedAttempt().Failure;
+    if (failure == kFileNotFound || failure == kPathNotFound) {
+      c.Fact(names.ExclusionFile, host + ": " + reason + "; nobody is left out by name");
+      return;
+    }
   }
-  const ExclusionList list = LoadExclusionList(names);
-  c.Fact(names.ExclusionFile,
-         host + ": " + std::to_string(list.Count) + (list.Count == 1 ? " entry" : " entries"));
+  // Read as a run reads it, repeating a refusal by another process.
+  ResetRetryCounter();
+  std::string notRead;
+  const ExclusionList list = LoadExclusionList(names, &notRead);
+  if (!notRead.empty()) {
+    c.Fact(names.ExclusionFile, "not read: " + notRead);
+    c.Problem("exclusion list not read: " + notRead + "; a run would list the callers it names",
+              "let the program that holds " + names.ExclusionFile +
+                  " go, or give the door's user read access to it");
+    if (list.Count == 0) return;
+  } else {
+    c.Fact(names.ExclusionFile,
+           host + ": " + std::to_string(list.Count) + (list.Count == 1 ? " entry" : " entries"));
+  }
   for (int i = 0; i < list.Count; ++i) c.Fact("", RightTrimBlanks(list.Entries[i]));
 }
 

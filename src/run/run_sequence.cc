@@ -82,7 +82,7 @@ void RunSteps(std::string_view commandLine) {
 
   LocalDateTime today = LocalNow();
   CalendarDate date = BuildCalendarDate(today.Year, today.Month, today.Day);
-  ExclusionList exclusions = LoadExclusionList(names);
+  ExclusionList exclusions = LoadExclusionList(names, &outcome.ExclusionListNotRead);
   ServeTimerEvents();
 
   // The caller is read from the board's files before the store's update

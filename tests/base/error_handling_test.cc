@@ -19,9 +19,10 @@ struct DecideCase {
 
 const DecideCase kDecideCases[] = {
     // Expected failures that only change the path.
-    {Handler::ExclusionListOpen, 53, 0, HandlerDecision::ChangePath},
-    {Handler::ExclusionListOpen, 70, 0, HandlerDecision::ChangePath},
-    {Handler::ExclusionListRead, 57, 0, HandlerDecision::ChangePath},
+    {Handler::ExclusionListOpen, 53, 1, HandlerDecision::ChangePath},
+    {Handler::ExclusionListOpen, 70, 2500, HandlerDecision::ChangePath},
+    {Handler::ExclusionListRead, 57, 1, HandlerDecision::ChangePath},
+    {Handler::ExclusionListRead, 70, 2500, HandlerDecision::ChangePath},
     {Handler::StoreWaitTest, 53, 1, HandlerDecision::ChangePath},
     {Handler::StoreWaitTest, 76, 1, HandlerDecision::ChangePath},
     {Handler::DropFileOpen, 53, 0, HandlerDecision::ChangePath},
@@ -39,6 +40,9 @@ const DecideCase kDecideCases[] = {
     {Handler::DisplayFileError, 70, 2500, HandlerDecision::ErrorLineReport},
     {Handler::DisplayFileError, 76, 1, HandlerDecision::ErrorLineReport},
     {Handler::UserFile, 70, 10, HandlerDecision::RepeatAfterPause},
+    // The exclusion list is never skipped for being busy for a moment.
+    {Handler::ExclusionListOpen, 70, 1, HandlerDecision::RepeatAfterPause},
+    {Handler::ExclusionListRead, 70, 2499, HandlerDecision::RepeatAfterPause},
     {Handler::UserFile, 53, 1, HandlerDecision::ErrorLineReport},
     // 70 is not repeated elsewhere.
     {Handler::CallerStoreError, 70, 0, HandlerDecision::ErrorLineReport},

@@ -94,5 +94,16 @@ TEST_F(ExclusionListTest, UnreadableFileLeavesTheListEmptySilently) {
   EXPECT_EQ(Out, "") << "no message";
 }
 
+TEST_F(ExclusionListTest, SaysWhatKeptAListThatIsThereFromBeingRead) {
+  std::string notRead = "stale";
+  ExclusionList list = LoadExclusionList(LoadFileNames(), &notRead);
+  EXPECT_EQ(notRead, "") << "a missing list is no failure";
+  tools::MakeDirectories(Home() + "/VISITLOG.NOT");
+  list = LoadExclusionList(LoadFileNames(), &notRead);
+  EXPECT_EQ(list.Count, 0);
+  EXPECT_EQ(notRead.rfind(Home() + "/VISITLOG.NOT: ", 0), 0u) << notRead;
+  EXPECT_EQ(Out, "") << "told to the sysop at the run's end, not on the console";
+}
+
 }  // namespace
 }  // namespace visitlog

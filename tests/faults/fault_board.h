@@ -61,16 +61,17 @@ struct FaultBoard {
   // A run whose permission bits hold as for an ordinary user. A test process
   // running as root (whom they do not stop) gives the board tree and a copy
   // of the program to the unprivileged user "nobody" and runs it as that user.
-  RunResult RunAsOrdinaryUser() const {
-    if (geteuid() != 0) return Run();
+  // `setup` is the run's (Setup() when not given).
+  RunResult RunAsOrdinaryUser() const { return RunAsOrdinaryUser(Setup()); }
+  RunResult RunAsOrdinaryUser(RunSetup setup) const {
+    if (geteuid() != 0) return RunVisitlog(setup);
     constexpr int kNobody = 65534;
     const std::string program = Tree.Join("visitlog");
-    std::filesystem::copy_file(VISITLOG_BINARY, program);
+    if (!std::filesystem::exists(program)) std::filesystem::copy_file(VISITLOG_BINARY, program);
     for (const auto& entry : std::filesystem::recursive_directory_iterator(Tree.Path())) {
       EXPECT_EQ(lchown(entry.path().c_str(), kNobody, kNobody), 0) << entry.path();
     }
     EXPECT_EQ(chown(Tree.Path().c_str(), kNobody, kNobody), 0);
-    RunSetup setup = Setup();
     setup.Program = program;
     setup.RunAsUser = kNobody;
     return RunVisitlog(setup);
