@@ -10,7 +10,10 @@
 // many bytes per line as the display file's caller lines. Time is the median
 // wall time of the repetitions, and the ratio the median of the two
 // programs' ratios round by round (a slow moment of the machine counts for
-// both); memory is the peak resident size (wait4's ru_maxrss). Then: the
+// both); memory is the peak resident size (wait4's ru_maxrss). Each round
+// also runs the physical floor (bench/physical_floor.cc), which only reads the
+// store and writes the display file's size in 1 MiB calls, with no work per
+// record: the "x phys" column is the program's ratio to it. Then: the
 // empty store against two minimal programs: one that only opens the same
 // files once each and writes two bytes (bench/minimal_open.cc), and one that
 // does the file work every correct run must do, the same opens, locks, reads
@@ -165,8 +168,10 @@ struct Row {
   int Records;
   Measure Program;
   Measure Floor;
+  Measure Physical;
   long DisplayBytes;
-  double Ratio;  // the median of the ratios of runs in the same round
+  double Ratio;          // the median of the ratios of runs in the same round
+  double PhysicalRatio;  // the same against the physical floor
 };
 
 double MedianRatio(const std::vector<Measure>& a, const std::vector<Measure>& b) {
@@ -253,9 +258,10 @@ int main(int argc, char** argv) {
   const std::string dir = BinaryDir();
   const std::string visitlog = dir + "/visitlog";
   const std::string floorProgram = dir + "/floor";
+  const std::string physicalFloor = dir + "/physical_floor";
   const std::string minimal = dir + "/minimal_open";
   const std::string minimalRun = dir + "/minimal_run";
-  for (const std::string& p : {visitlog, floorProgram, minimal, minimalRun}) {
+  for (const std::string& p : {visitlog, floorProgram, physicalFloor, minimal, minimalRun}) {
     if (access(p.c_str(), X_OK) != 0) {
       std::fprintf(stderr, "run_bench: %s is missing\n", p.c_str());
       return 1;
@@ -273,7 +279,7 @@ int main(int argc, char** argv) {
     WriteFileBytes(board.StorePath(), StoreOf(records));
     const std::string display = board.DisplayDir(0) + "/TODAY.BBS";
     const std::string floorOut = board.DisplayDir(0) + "/FLOOR.OUT";
-    std::vector<Measure> program, floorRuns, minimalRuns, minimalRunRuns;
+    std::vector<Measure> program, floorRuns, physicalRuns, minimalRuns, minimalRunRuns;
     // The second minimal program works on a copy of the store, made before
     // it starts, so the program's own store is left as the program wrote it.
     const std::string minimalStore = board.StorePath() + ".MINIMAL";
@@ -287,6 +293,9 @@ int main(int argc, char** argv) {
           RunOnce({floorProgram, board.StorePath(), floorOut, std::to_string(displayBytes),
                    std::to_string(CallerLineBytes(display))},
                   board.NodeDir(1)));
+      physicalRuns.push_back(
+          RunOnce({physicalFloor, board.StorePath(), floorOut, std::to_string(displayBytes)},
+                  board.NodeDir(1)));
       if (records == 0) {
         minimalRuns.push_back(RunOnce({minimal, floorOut}, board.NodeDir(1)));
         WriteFileBytes(minimalStore, ReadFileBytes(board.StorePath()));
@@ -296,8 +305,9 @@ int main(int argc, char** argv) {
                     board.NodeDir(1)));
       }
     }
-    rows.push_back({records, Summary(program), Summary(floorRuns), displayBytes,
-                    MedianRatio(program, floorRuns)});
+    rows.push_back({records, Summary(program), Summary(floorRuns), Summary(physicalRuns),
+                    displayBytes, MedianRatio(program, floorRuns),
+                    MedianRatio(program, physicalRuns)});
     if (records == 0) {
       emptyMinimal = Summary(minimalRuns);
       emptyRatio = MedianRatio(program, minimalRuns);
@@ -306,13 +316,14 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::printf("%-10s %12s %10s %7s %12s %10s %12s\n", "records", "visitlog ms", "floor ms", "ratio",
-              "visitlog KiB", "floor KiB", "display KiB");
+  std::printf("%-10s %12s %10s %7s %9s %7s %12s %10s %12s\n", "records", "visitlog ms", "floor ms",
+              "ratio", "phys ms", "x phys", "visitlog KiB", "floor KiB", "display KiB");
   for (const Row& row : rows) {
-    std::printf("%-10d %12.2f %10.2f %7.2f %12ld %10ld %12ld%s\n", row.Records,
+    std::printf("%-10d %12.2f %10.2f %7.2f %9.2f %7.2f %12ld %10ld %12ld%s\n", row.Records,
                 row.Program.Seconds * 1e3, row.Floor.Seconds * 1e3, row.Ratio,
-                row.Program.MaxRssKiB, row.Floor.MaxRssKiB, row.DisplayBytes / 1024,
-                row.Program.Status == 0 ? "" : "  (exit status not 0)");
+                row.Physical.Seconds * 1e3, row.PhysicalRatio, row.Program.MaxRssKiB,
+                row.Floor.MaxRssKiB, row.DisplayBytes / 1024,
+                row.Program.Status == 0 && row.Physical.Status == 0 ? "" : "  (exit status not 0)");
   }
   // Growth per record between neighbouring sizes from 10,000 records on: the
   // fixed cost of a run cancels, and a linear cost gives the same figure in
@@ -345,6 +356,10 @@ int main(int argc, char** argv) {
   // The ratio target is for a million records (the largest size with --quick).
   const Row& million = quick ? rows.back() : rows[4];
   const double millionRatio = million.Ratio;
+  std::printf(
+      "%d records: visitlog %.2fx the physical floor (the store read and the display file's "
+      "bytes written in 1 MiB calls, no work per record)\n",
+      million.Records, million.PhysicalRatio);
   std::printf(
       "targets: %d records within 1.10x floor: %s (%.2f); growth per record over the floor's "
       "within 25%% from 10,000 to %d records: %s (%.2f); memory flat within 10%%: %s; empty "
