@@ -1,27 +1,60 @@
 #include "store/store_format.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace visitlog {
 
 namespace {
 
-namespace field {
-using namespace record_field;
+namespace header_field {
 constexpr size_t kVersion = 0;
 constexpr size_t kDayKey = 4;
 constexpr size_t kRecordCount = 8;
-}  // namespace field
+}  // namespace header_field
 
-void EncodeText(uint8_t* out, const std::string& text, size_t width) {
+// The places of the table follow each other from the record's first byte
+// to its last, and every number or flag field is as wide as its type.
+constexpr bool FieldsFillTheRecord() {
+  size_t next = 0;
+  bool fit = true;
+  ForEachCallerField(
+      [&](FieldPlace place, const auto& field) {
+        using Field = std::decay_t<decltype(field)>;
+        fit = fit && place.Offset == next &&
+              (std::is_same_v<Field, std::string_view> || sizeof(Field) == place.Width);
+        next = place.Offset + place.Width;
+      },
+      CallerRecordView());
+  return fit && next == kCallerRecordSize;
+}
+static_assert(FieldsFillTheRecord());
+
+void EncodeText(uint8_t* out, std::string_view text, size_t width) {
   std::memset(out, ' ', width);
   // A fixed-width field: no terminator, by design.
   // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
   std::memcpy(out, text.data(), text.size() < width ? text.size() : width);
 }
 
-std::string DecodeText(const uint8_t* in, size_t width) {
-  return std::string(reinterpret_cast<const char*>(in), width);
+// One field of a view into its bytes.
+template <typename Field>
+void EncodeField(uint8_t* at, size_t width, const Field& field) {
+  if constexpr (std::is_same_v<Field, std::string_view>) {
+    EncodeText(at, field, width);
+  } else if constexpr (std::is_same_v<Field, int16_t>) {
+    EncodeFixed16(at, field);
+  } else {
+    static_assert(sizeof(Field) == 1);
+    *at = static_cast<uint8_t>(field);
+  }
+}
+
+// Every field of `to` set from the same field of `from` (a text from a view
+// is copied, into the room its string already has).
+template <typename To, typename From>
+void CopyFields(const From& from, To* to) {
+  ForEachCallerField([](FieldPlace, auto& mine, const auto& theirs) { mine = theirs; }, *to, from);
 }
 
 }  // namespace
@@ -45,32 +78,33 @@ int32_t DecodeFixed32(const uint8_t* in) {
 
 HeaderBytes EncodeStoreHeader(const StoreHeader& header) {
   HeaderBytes bytes{};
-  EncodeText(bytes.data() + field::kVersion, header.Version, 4);
-  EncodeFixed32(bytes.data() + field::kDayKey, header.DayKey);
-  EncodeFixed32(bytes.data() + field::kRecordCount, header.RecordCount);
+  EncodeText(bytes.data() + header_field::kVersion, header.Version, 4);
+  EncodeFixed32(bytes.data() + header_field::kDayKey, header.DayKey);
+  EncodeFixed32(bytes.data() + header_field::kRecordCount, header.RecordCount);
   return bytes;
 }
 
 StoreHeader DecodeStoreHeader(const HeaderBytes& bytes) {
   StoreHeader header;
-  header.Version = DecodeText(bytes.data() + field::kVersion, 4);
-  header.DayKey = DecodeFixed32(bytes.data() + field::kDayKey);
-  header.RecordCount = DecodeFixed32(bytes.data() + field::kRecordCount);
+  header.Version.assign(reinterpret_cast<const char*>(bytes.data() + header_field::kVersion), 4);
+  header.DayKey = DecodeFixed32(bytes.data() + header_field::kDayKey);
+  header.RecordCount = DecodeFixed32(bytes.data() + header_field::kRecordCount);
   return header;
+}
+
+CallerRecordView ViewOf(const CallerRecord& record) {
+  CallerRecordView view;
+  CopyFields(record, &view);
+  return view;
 }
 
 RecordBytes EncodeCallerRecord(const CallerRecord& record) {
   RecordBytes bytes{};
-  EncodeFixed16(bytes.data() + field::kNode, record.Node);
-  EncodeFixed16(bytes.data() + field::kLogonTime, record.LogonTime);
-  EncodeFixed16(bytes.data() + field::kLogoffTime, record.LogoffTime);
-  EncodeText(bytes.data() + field::kUserName, record.UserName, kUserNameWidth);
-  EncodeText(bytes.data() + field::kFrom, record.From, kFromWidth);
-  EncodeText(bytes.data() + field::kUserTag, record.UserTag, kUserTagWidth);
-  EncodeFixed16(bytes.data() + field::kSpeed, record.Speed);
-  bytes[field::kEcFlag] = static_cast<uint8_t>(record.EcFlag);
-  bytes[field::kCarrierFlag] = record.CarrierFlag;
-  EncodeFixed16(bytes.data() + field::kCallCount, record.CallCount);
+  ForEachCallerField(
+      [&bytes](FieldPlace place, const auto& field) {
+        EncodeField(bytes.data() + place.Offset, place.Width, field);
+      },
+      ViewOf(record));
   return bytes;
 }
 
@@ -81,36 +115,7 @@ CallerRecord DecodeCallerRecord(const RecordBytes& bytes) {
 }
 
 void DecodeCallerRecordInto(const uint8_t* bytes, CallerRecord* record) {
-  // Texts of the same width keep their room: no allocation after the first record.
-  auto text = [bytes](std::string* to, size_t offset, size_t width) {
-    to->resize(width);
-    std::memcpy(to->data(), bytes + offset, width);
-  };
-  record->Node = DecodeFixed16(bytes + field::kNode);
-  record->LogonTime = DecodeFixed16(bytes + field::kLogonTime);
-  record->LogoffTime = DecodeFixed16(bytes + field::kLogoffTime);
-  text(&record->UserName, field::kUserName, kUserNameWidth);
-  text(&record->From, field::kFrom, kFromWidth);
-  text(&record->UserTag, field::kUserTag, kUserTagWidth);
-  record->Speed = DecodeFixed16(bytes + field::kSpeed);
-  record->EcFlag = static_cast<char>(bytes[field::kEcFlag]);
-  record->CarrierFlag = bytes[field::kCarrierFlag];
-  record->CallCount = DecodeFixed16(bytes + field::kCallCount);
-}
-
-CallerRecordView ViewOf(const CallerRecord& record) {
-  CallerRecordView view;
-  view.Node = record.Node;
-  view.LogonTime = record.LogonTime;
-  view.LogoffTime = record.LogoffTime;
-  view.UserName = record.UserName;
-  view.From = record.From;
-  view.UserTag = record.UserTag;
-  view.Speed = record.Speed;
-  view.EcFlag = record.EcFlag;
-  view.CarrierFlag = record.CarrierFlag;
-  view.CallCount = record.CallCount;
-  return view;
+  CopyFields(ViewCallerRecord(bytes), record);
 }
 
 }  // namespace visitlog

@@ -5,15 +5,14 @@
 // that encodes and decodes them.
 //
 //   header   0 Version "3.30" (4)  4 DayKey (i32)  8 RecordCount (i32)
-//   record   0 Node (i16)  2 LogonTime (i16, hhmm)  4 LogoffTime (i16, hhmm)
-//            6 UserName (25)  31 From (30)  61 UserTag (10)  71 Speed (i16)
-//           73 EcFlag (1)  74 CarrierFlag (1: 255 dropped)  75 CallCount (i16)
+//   record   the fields of record_field below, each at its place
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace visitlog {
 
@@ -22,23 +21,29 @@ inline constexpr size_t kCallerRecordSize = 77;
 inline constexpr char kStoreVersion[] = "3.30";
 inline constexpr uint8_t kCarrierDropped = 255;
 
-// Where each field of a record starts.
+// Where a field lies in its record's bytes.
+struct FieldPlace {
+  size_t Offset;
+  size_t Width;
+};
+
+// The record's fields, in file order.
 namespace record_field {
-inline constexpr size_t kNode = 0;
-inline constexpr size_t kLogonTime = 2;
-inline constexpr size_t kLogoffTime = 4;
-inline constexpr size_t kUserName = 6;
-inline constexpr size_t kFrom = 31;
-inline constexpr size_t kUserTag = 61;
-inline constexpr size_t kSpeed = 71;
-inline constexpr size_t kEcFlag = 73;
-inline constexpr size_t kCarrierFlag = 74;
-inline constexpr size_t kCallCount = 75;
+inline constexpr FieldPlace kNode{0, 2};
+inline constexpr FieldPlace kLogonTime{2, 2};
+inline constexpr FieldPlace kLogoffTime{4, 2};
+inline constexpr FieldPlace kUserName{6, 25};
+inline constexpr FieldPlace kFrom{31, 30};
+inline constexpr FieldPlace kUserTag{61, 10};
+inline constexpr FieldPlace kSpeed{71, 2};
+inline constexpr FieldPlace kEcFlag{73, 1};
+inline constexpr FieldPlace kCarrierFlag{74, 1};
+inline constexpr FieldPlace kCallCount{75, 2};
 }  // namespace record_field
 
-inline constexpr size_t kUserNameWidth = 25;
-inline constexpr size_t kFromWidth = 30;
-inline constexpr size_t kUserTagWidth = 10;
+inline constexpr size_t kUserNameWidth = record_field::kUserName.Width;
+inline constexpr size_t kFromWidth = record_field::kFrom.Width;
+inline constexpr size_t kUserTagWidth = record_field::kUserTag.Width;
 
 struct StoreHeader {
   std::string Version;  // 4 characters
@@ -75,6 +80,25 @@ struct CallerRecordView {
   int16_t CallCount = 0;
 };
 
+// Calls visit(place, records.Field...) for every field, in file order, with
+// the same field of each record given (a CallerRecord or a CallerRecordView,
+// which name their fields alike). The one list that ties each field to its
+// place: encoding, viewing and copying all go through it.
+template <typename Visit, typename... Records>
+constexpr void ForEachCallerField(Visit&& visit, Records&&... records) {
+  using namespace record_field;
+  visit(kNode, records.Node...);
+  visit(kLogonTime, records.LogonTime...);
+  visit(kLogoffTime, records.LogoffTime...);
+  visit(kUserName, records.UserName...);
+  visit(kFrom, records.From...);
+  visit(kUserTag, records.UserTag...);
+  visit(kSpeed, records.Speed...);
+  visit(kEcFlag, records.EcFlag...);
+  visit(kCarrierFlag, records.CarrierFlag...);
+  visit(kCallCount, records.CallCount...);
+}
+
 using HeaderBytes = std::array<uint8_t, kStoreHeaderSize>;
 using RecordBytes = std::array<uint8_t, kCallerRecordSize>;
 
@@ -89,11 +113,9 @@ StoreHeader DecodeStoreHeader(const HeaderBytes& bytes);
 RecordBytes EncodeCallerRecord(const CallerRecord& record);
 // Texts come back at their full widths, blanks included.
 CallerRecord DecodeCallerRecord(const RecordBytes& bytes);
-// The same into an existing record, reusing its texts' room: the listing
-// decodes a whole day through one record.
+// The same into an existing record, reusing its texts' room.
 void DecodeCallerRecordInto(const uint8_t* bytes, CallerRecord* record);
-// The record at `bytes` (kCallerRecordSize of them) in place. Inline: the
-// listing views every record of the day.
+// The record at `bytes` (kCallerRecordSize of them) in place.
 CallerRecordView ViewCallerRecord(const uint8_t* bytes);
 // A decoded record seen as a view (its texts as they are, of any length).
 CallerRecordView ViewOf(const CallerRecord& record);
@@ -107,21 +129,20 @@ inline int16_t DecodeFixed16(const uint8_t* in) {
 int32_t DecodeFixed32(const uint8_t* in);
 
 inline CallerRecordView ViewCallerRecord(const uint8_t* bytes) {
-  using namespace record_field;
-  auto text = [bytes](size_t offset, size_t width) {
-    return std::string_view(reinterpret_cast<const char*>(bytes + offset), width);
-  };
   CallerRecordView view;
-  view.Node = DecodeFixed16(bytes + kNode);
-  view.LogonTime = DecodeFixed16(bytes + kLogonTime);
-  view.LogoffTime = DecodeFixed16(bytes + kLogoffTime);
-  view.UserName = text(kUserName, kUserNameWidth);
-  view.From = text(kFrom, kFromWidth);
-  view.UserTag = text(kUserTag, kUserTagWidth);
-  view.Speed = DecodeFixed16(bytes + kSpeed);
-  view.EcFlag = static_cast<char>(bytes[kEcFlag]);
-  view.CarrierFlag = bytes[kCarrierFlag];
-  view.CallCount = DecodeFixed16(bytes + kCallCount);
+  ForEachCallerField(
+      [bytes](FieldPlace place, auto& field) {
+        using Field = std::decay_t<decltype(field)>;
+        const uint8_t* at = bytes + place.Offset;
+        if constexpr (std::is_same_v<Field, std::string_view>) {
+          field = std::string_view(reinterpret_cast<const char*>(at), place.Width);
+        } else if constexpr (std::is_same_v<Field, int16_t>) {
+          field = DecodeFixed16(at);
+        } else {
+          field = static_cast<Field>(*at);  // a one-byte field
+        }
+      },
+      view);
   return view;
 }
 
