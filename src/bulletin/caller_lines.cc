@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -415,7 +416,8 @@ int16_t CallDuration(int16_t logonTime, int16_t logoffTime) {
 }
 
 // Flattened: every step of a record whose code is here (the filters, the
-// call's length, the line) is inlined into the one loop.
+// call's length, the line) is inlined into the one loop over the records,
+// which come from the store in the pieces it has read ahead.
 [[gnu::flatten]] ListingTotals ListCallers(int32_t recordCount, const RunOptions& options,
                                            const BbsConfig& config, const ExclusionList& exclusions,
                                            CallerStore* store, DisplayFile* display) {
@@ -430,29 +432,32 @@ int16_t CallDuration(int16_t logonTime, int16_t logoffTime) {
   std::optional<std::string_view> lastProcessedName;
   int32_t untilLook = 1;  // the first look comes after the first record
   int32_t lookedAt = 0;
-  for (int32_t k = 1; k <= recordCount; ++k) {
-    const CallerRecordView record = ReadNextCallerView(store);
-    if (!IsFilteredOut(record, options, config, sysopKey, rules)) {
-      if (!quiet) {
-        const size_t size = std::min(record.UserName.size(), sizeof lastProcessed);
-        std::memcpy(lastProcessed, record.UserName.data(), size);
-        lastProcessedName = std::string_view(lastProcessed, size);
+  for (int32_t k = 1; k <= recordCount;) {
+    const std::span<const uint8_t> records = ReadNextCallers(store, recordCount - k + 1);
+    for (size_t at = 0; at < records.size(); at += kCallerRecordSize, ++k) {
+      const CallerRecordView record = ViewCallerRecord(records.data() + at);
+      if (!IsFilteredOut(record, options, config, sysopKey, rules)) {
+        if (!quiet) {
+          const size_t size = std::min(record.UserName.size(), sizeof lastProcessed);
+          std::memcpy(lastProcessed, record.UserName.data(), size);
+          lastProcessedName = std::string_view(lastProcessed, size);
+        }
+        if (record.Node >= 1 && record.Node <= kHighestNode) {
+          totals.NodesSeen[static_cast<size_t>(record.Node)] = true;
+        }
+        int16_t duration = CallDuration(record.LogonTime, record.LogoffTime);
+        if (duration <= kLongestCall) {
+          PutEndedCallerLine(display, record, duration, options.PostDroppedCarrier, droppedColumn);
+          ++totals.Calls;
+          totals.Minutes += duration;
+        }
       }
-      if (record.Node >= 1 && record.Node <= kHighestNode) {
-        totals.NodesSeen[static_cast<size_t>(record.Node)] = true;
+      // The timer event may end the run at a look; the lines so far stay in the file.
+      if (--untilLook == 0 || k == recordCount) {
+        ShowListingProgress(k, recordCount, k - lookedAt, record.UserName, lastProcessedName);
+        untilLook = kRecordsPerLook;
+        lookedAt = k;
       }
-      int16_t duration = CallDuration(record.LogonTime, record.LogoffTime);
-      if (duration <= kLongestCall) {
-        PutEndedCallerLine(display, record, duration, options.PostDroppedCarrier, droppedColumn);
-        ++totals.Calls;
-        totals.Minutes += duration;
-      }
-    }
-    // The timer event may end the run at a look; the lines so far stay in the file.
-    if (--untilLook == 0 || k == recordCount) {
-      ShowListingProgress(k, recordCount, k - lookedAt, record.UserName, lastProcessedName);
-      untilLook = kRecordsPerLook;
-      lookedAt = k;
     }
   }
   if (quiet) FinishPropeller();

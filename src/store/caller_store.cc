@@ -152,24 +152,6 @@ int32_t CountNow(CallerStore* store) {
   return now.RecordCount;
 }
 
-// Reads ahead from store->NextRecord on; apart, so that the read of a record
-// already read ahead is a few instructions.
-[[gnu::noinline]] void ReadAheadGuarded(CallerStore* store) {
-  Guarded(Handler::CallerStoreError, location::kStoreRecordRead, store->ReportedName,
-          [&] { return FillReadAhead(store); });
-}
-
-// The next record's bytes in the read-ahead buffer, read ahead when needed.
-const uint8_t* NextRecordBytes(CallerStore* store) {
-  const int64_t k = store->NextRecord;
-  if (k < store->ReadAheadFirst || k >= store->ReadAheadFirst + store->ReadAheadCount) {
-    ReadAheadGuarded(store);
-  }
-  ++store->NextRecord;
-  return store->ReadAhead.data() +
-         static_cast<size_t>(k - store->ReadAheadFirst) * kCallerRecordSize;
-}
-
 int32_t OpenStore(CurrentDays days, const BbsConfig& config, const FileNames& names,
                   CallerStore* store) {
   store->Path = config.DataPath + names.StoreFile;
@@ -246,11 +228,22 @@ CallerRecord ReadNextCaller(CallerStore* store) {
 }
 
 void ReadNextCaller(CallerStore* store, CallerRecord* record) {
-  DecodeCallerRecordInto(NextRecordBytes(store), record);
+  DecodeCallerRecordInto(ReadNextCallers(store, 1).data(), record);
 }
 
-CallerRecordView ReadNextCallerViewFromFile(CallerStore* store) {
-  return ViewCallerRecord(NextRecordBytes(store));
+// Every read of records comes here: from the read-ahead buffer, which is
+// filled first when the next record is not in it.
+std::span<const uint8_t> ReadNextCallers(CallerStore* store, int64_t most) {
+  const int64_t k = store->NextRecord;
+  if (k < store->ReadAheadFirst || k >= store->ReadAheadFirst + store->ReadAheadCount) {
+    Guarded(Handler::CallerStoreError, location::kStoreRecordRead, store->ReportedName,
+            [&] { return FillReadAhead(store); });
+  }
+  const int64_t readAhead = store->ReadAheadFirst + store->ReadAheadCount - k;
+  const int64_t count = std::min(std::max<int64_t>(most, 1), readAhead);
+  store->NextRecord += count;
+  const size_t first = static_cast<size_t>(k - store->ReadAheadFirst) * kCallerRecordSize;
+  return {store->ReadAhead.data() + first, static_cast<size_t>(count) * kCallerRecordSize};
 }
 
 void CloseStoreForDisplay(CallerStore* store) {

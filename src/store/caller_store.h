@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,13 +26,13 @@ struct CallerStore {
   int32_t RunCount = 0;    // the run's own count of the day's records (the listing's)
   int64_t NextRecord = 0;  // the record the read handle reads next
   // Records read ahead through the read handle: ReadAheadCount records from
-  // record ReadAheadFirst on, so a long listing reads the file in big chunks.
+  // record ReadAheadFirst on.
   std::vector<uint8_t> ReadAhead;
   int64_t ReadAheadFirst = 0;
   int64_t ReadAheadCount = 0;
 };
 
-// How many records one read ahead takes at most (64 KiB of records).
+// How many records one read ahead takes at most (64 KiB of them).
 inline constexpr int64_t kReadAheadRecords = 65536 / static_cast<int64_t>(kCallerRecordSize);
 
 // Waits until no other node updates the store, opens it for update, and
@@ -56,19 +57,11 @@ void OpenStoreForDisplay(CallerStore* store);
 CallerRecord ReadNextCaller(CallerStore* store);
 // The same into an existing record (no allocation once its texts have room).
 void ReadNextCaller(CallerStore* store, CallerRecord* record);
-// The same in place: the view's texts are valid until the next read or the
-// closing (the listing's way, copying nothing). Inline for a record already
-// read ahead; ReadNextCallerViewFromFile reads ahead first.
-CallerRecordView ReadNextCallerViewFromFile(CallerStore* store);
-inline CallerRecordView ReadNextCallerView(CallerStore* store) {
-  const int64_t k = store->NextRecord;
-  if (k < store->ReadAheadFirst || k >= store->ReadAheadFirst + store->ReadAheadCount) {
-    return ReadNextCallerViewFromFile(store);
-  }
-  ++store->NextRecord;
-  return ViewCallerRecord(store->ReadAhead.data() +
-                          static_cast<size_t>(k - store->ReadAheadFirst) * kCallerRecordSize);
-}
+// The next records in place, as the read handle read them: at least one and
+// at most `most`, kCallerRecordSize bytes each (ViewCallerRecord sees one),
+// valid until the next read or the closing. The listing's way, copying
+// nothing; the read and its failures as for ReadNextCaller.
+std::span<const uint8_t> ReadNextCallers(CallerStore* store, int64_t most);
 // Closes the read handle under the caller-store handler.
 void CloseStoreForDisplay(CallerStore* store);
 

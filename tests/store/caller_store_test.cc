@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -242,6 +244,44 @@ TEST_F(CallerStoreTest, DisplayReadsEveryRecordInOrderAcrossReadAheadChunks) {
     ASSERT_EQ(r.Node, k % 300) << k;
     ASSERT_EQ(r.CallCount, k) << k;
   }
+  CloseStoreForDisplay(&store);
+}
+
+// The listing's reads: pieces of at least one record and at most the number
+// asked for, in order across the read-ahead chunks, mixed with single reads.
+TEST_F(CallerStoreTest, ReadNextCallersHandsOutEveryRecordOnceInPieces) {
+  const int count = static_cast<int>(2 * kReadAheadRecords + 17);
+  std::vector<tools::SampleRecord> records(static_cast<size_t>(count));
+  for (int k = 0; k < count; ++k) {
+    records[static_cast<size_t>(k)].UserName = "Caller " + std::to_string(k);
+    records[static_cast<size_t>(k)].CallCount = k;
+  }
+  const std::string image = tools::StoreBytes(kToday, records);
+  WriteStore(image);
+  CallerStore store;
+  ASSERT_EQ(OpenStoreForUpdate(kToday, config_, names_, &store), count);
+  CloseStore(&store);
+  OpenStoreForDisplay(&store);
+  int k = 0;
+  for (int turn = 0; k < count; ++turn) {
+    if (turn % 3 == 2) {
+      ASSERT_EQ(ReadNextCaller(&store).CallCount, k);
+      ++k;
+      continue;
+    }
+    const int64_t most = turn % 3 == 0 ? 1000 : 1;
+    const std::span<const uint8_t> piece =
+        ReadNextCallers(&store, std::min<int64_t>(most, count - k));
+    ASSERT_GE(piece.size(), storetest::kRecord);
+    ASSERT_LE(piece.size(), static_cast<size_t>(most) * storetest::kRecord);
+    ASSERT_EQ(piece.size() % storetest::kRecord, 0u);
+    const std::string bytes(reinterpret_cast<const char*>(piece.data()), piece.size());
+    ASSERT_EQ(bytes, image.substr(storetest::kHeader + storetest::kRecord * static_cast<size_t>(k),
+                                  piece.size()))
+        << k;
+    k += static_cast<int>(piece.size() / storetest::kRecord);
+  }
+  EXPECT_EQ(k, count);
   CloseStoreForDisplay(&store);
 }
 
