@@ -54,7 +54,7 @@ constexpr std::string_view kNoInformationNotice = "NO INFORMATION AVAILABLE";
 // True when `value` and the upper-cased `field`, both cut or blank-padded to
 // `width` characters, are equal (no text is built). Most names differ in
 // their first characters, so the loop mostly ends there.
-bool EqualsUpperPadded(std::string_view value, std::string_view field, size_t width) {
+inline bool EqualsUpperPadded(std::string_view value, std::string_view field, size_t width) {
   auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
   if (value.size() >= width && field.size() >= width) {  // the store's texts and the padded keys
     for (size_t i = 0; i < width; ++i) {
@@ -113,7 +113,7 @@ ExclusionRules ParseExclusions(const ExclusionList& list) {
   return rules;
 }
 
-bool IsExcludedBy(const CallerRecordView& record, const ExclusionRules& rules) {
+inline bool IsExcludedBy(const CallerRecordView& record, const ExclusionRules& rules) {
   for (int i = 0; i < rules.Count; ++i) {
     const ExclusionRule& rule = rules.Rules[static_cast<size_t>(i)];
     switch (rule.Kind) {
@@ -162,10 +162,10 @@ constexpr char kDigitPairs[] =
 
 // The digits of `rest`, right-aligned in the `Room` bytes at `start`, two at
 // a time from the right, blanks where no digit is left (all blanks for 0).
-// A template, always inlined: the listing's widths are constants, so a
-// number costs a few multiplications, with no loop and no call.
+// A template: the listing's widths are constants, so a number costs a few
+// multiplications, with no loop.
 template <int Room>
-[[gnu::always_inline]] inline void WriteDigitsOrBlanks(char* start, unsigned rest) {
+inline void WriteDigitsOrBlanks(char* start, unsigned rest) {
   if constexpr (Room == 1) {
     start[0] = rest != 0 ? static_cast<char>('0' + rest % 10) : ' ';
   } else if constexpr (Room >= 2) {
@@ -195,22 +195,26 @@ template <int Room>
 // blanks before them ("0" for 0); only the last `Width` digits when there
 // are more.
 template <int Width>
-[[gnu::always_inline]] inline void WriteNumberText(char* start, int value) {
+inline void WriteNumberText(char* start, int value) {
   const unsigned magnitude = static_cast<unsigned>(value < 0 ? -value : value);
   WriteDigitsOrBlanks<Width>(start, magnitude);
   if (magnitude == 0) start[Width - 1] = '0';
 }
 
 template <int Width>
-[[gnu::always_inline]] inline char* PutNumberText(char* p, int value) {
+inline char* PutNumberText(char* p, int value) {
   WriteNumberText<Width>(p, value);
   return p + Width;
 }
 
-// The minute text of an hhmm time: its last two digits, "05" for 5.
-[[gnu::always_inline]] inline char* PutMinuteText(char* p, int16_t time) {
-  WriteNumberText<2>(p, time);
-  if (p[0] == ' ') p[0] = '0';
+// An hhmm time as the listing shows it: the hour's text, ":", and the
+// minute text, the time's last two digits ("05" for 5).
+inline char* PutTimeText(char* p, int16_t time) {
+  const int hour = time / 100;
+  const int minute = time - 100 * hour;  // below 0 for a time below 0: its magnitude is shown
+  p = PutNumberText<2>(p, hour);
+  *p++ = ':';
+  std::memcpy(p, &kDigitPairs[size_t{2} * static_cast<unsigned>(minute < 0 ? -minute : minute)], 2);
   return p + 2;
 }
 
@@ -231,24 +235,24 @@ constexpr bool QuickTestSeesEveryShownByte() {
 }
 static_assert(QuickTestSeesEveryShownByte());
 
-// Sixteen bytes compared at once (the compiler's vector extension: SSE2 on
-// x86, plain code where there is no vector unit).
-using Bytes16 = uint8_t __attribute__((vector_size(16)));
-
-// MayBeShownOtherwise for one of the sixteen bytes at `text`.
-[[gnu::always_inline]] inline bool MayBeShownOtherwise16(const char* text) {
-  Bytes16 bytes;
-  std::memcpy(&bytes, text, sizeof bytes);
-  const auto flagged = (bytes < 0x20) | (bytes >= 0x7f) | (bytes == '@');
+// MayBeShownOtherwise for one of the sixteen bytes at `text`: each byte's
+// test gives a flag byte, and the sixteen flags are looked at as two words.
+// A loop of a constant count with no early end, which compilers turn into
+// one vector test (SSE2 on x86-64); elsewhere it is sixteen plain tests.
+inline bool MayBeShownOtherwise16(const char* text) {
+  uint8_t flags[16];
+  for (size_t i = 0; i < sizeof flags; ++i) {
+    flags[i] = MayBeShownOtherwise(static_cast<uint8_t>(text[i])) ? 0xff : 0;
+  }
   uint64_t halves[2];
-  std::memcpy(halves, &flagged, sizeof halves);
+  std::memcpy(halves, flags, sizeof halves);
   return (halves[0] | halves[1]) != 0;
 }
 
 // MayBeShownOtherwise for one of the `size` bytes at `text`: sixteen at a
 // time, the last sixteen overlapping those before; byte by byte when there
 // are fewer.
-[[gnu::always_inline]] inline bool MayBeShownOtherwise(const char* text, size_t size) {
+inline bool MayBeShownOtherwise(const char* text, size_t size) {
   if (size < 16) {
     for (size_t i = 0; i < size; ++i) {
       if (MayBeShownOtherwise(static_cast<uint8_t>(text[i]))) return true;
@@ -265,7 +269,7 @@ using Bytes16 = uint8_t __attribute__((vector_size(16)));
 // as it is shown (kShownBytes). Texts from the store have their full width,
 // so that copy is of a constant size, and a name with nothing to change
 // (nearly every name) costs one quick test instead of the table per byte.
-[[gnu::always_inline]] inline char* PutCallerText(char* p, std::string_view text, size_t width) {
+inline char* PutCallerText(char* p, std::string_view text, size_t width) {
   size_t shown = width;
   bool mayChange = true;
   if (text.size() >= width) {
@@ -290,13 +294,9 @@ char* PutCallerLine(char* p, const CallerRecordView& recordSeen, int16_t duratio
   // be loaded again after every byte.
   const CallerRecordView record = recordSeen;
   p = PutText(p, "  @07@");
-  p = PutNumberText<2>(p, record.LogonTime / 100);
-  *p++ = ':';
-  p = PutMinuteText(p, record.LogonTime);
+  p = PutTimeText(p, record.LogonTime);
   *p++ = ' ';
-  p = PutNumberText<2>(p, record.LogoffTime / 100);
-  *p++ = ':';
-  p = PutMinuteText(p, record.LogoffTime);
+  p = PutTimeText(p, record.LogoffTime);
   p = PutText(p, " @03@");
   p = PutNumberText<3>(p, duration);
   p = PutText(p, "  @0E@");
@@ -338,9 +338,9 @@ void PutEndedCallerLine(DisplayFile* display, const CallerRecordView& record, in
 }
 
 // The filters of the listing, in their order; true when the record is left out.
-bool IsFilteredOut(const CallerRecordView& record, const RunOptions& options,
-                   const BbsConfig& config, std::string_view sysopKey,
-                   const ExclusionRules& exclusions) {
+inline bool IsFilteredOut(const CallerRecordView& record, const RunOptions& options,
+                          const BbsConfig& config, std::string_view sysopKey,
+                          const ExclusionRules& exclusions) {
   if (options.RestrictToNode && record.Node != config.NodeNumber) return true;
   if (!options.IncludeSysop && EqualsUpperPadded(sysopKey, record.UserName, kUserNameWidth)) {
     return true;
@@ -415,12 +415,13 @@ int16_t CallDuration(int16_t logonTime, int16_t logoffTime) {
   return static_cast<int16_t>(duration);
 }
 
-// Flattened: every step of a record whose code is here (the filters, the
-// call's length, the line) is inlined into the one loop over the records,
-// which come from the store in the pieces it has read ahead.
-[[gnu::flatten]] ListingTotals ListCallers(int32_t recordCount, const RunOptions& options,
-                                           const BbsConfig& config, const ExclusionList& exclusions,
-                                           CallerStore* store, DisplayFile* display) {
+// The records come from the store in the pieces it has read ahead, so a
+// record costs no call of its own to read; its filters are the small inline
+// functions above, and a record that passes them costs the call for its
+// length and, when it is listed, the one for its line.
+ListingTotals ListCallers(int32_t recordCount, const RunOptions& options, const BbsConfig& config,
+                          const ExclusionList& exclusions, CallerStore* store,
+                          DisplayFile* display) {
   ListingTotals totals;
   const bool quiet = QuietMode();
   const std::string sysopKey = SysopKey(config.SysopName);

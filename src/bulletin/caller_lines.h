@@ -35,7 +35,7 @@ std::string NumberText(int16_t value, int16_t width);
 std::string SysopKey(std::string_view sysopName);
 // The listed line of one record (without CR LF).
 std::string CallerLine(const CallerRecord& record, int16_t duration, bool postDroppedCarrier);
-// Inline, so the listing copies the four bytes of its code without a call.
+// The colour code of a speed's band.
 inline std::string_view SpeedColour(int16_t speed) {
   if (speed < 1200) return "@03@";
   if (speed < 2400) return "@07@";

@@ -172,6 +172,22 @@ TEST(CallerLineTest, WholeLines) {
   }
 }
 
+// The time columns of any stored time, a time of day or not: the hour's
+// NumberText of width 2, ":", and the time's own NumberText of width 2 with
+// a blank before the digit made "0".
+TEST(CallerLineTest, TimeColumnsOfAnyStoredTime) {
+  for (int16_t time : {0, 5, 59, 100, 905, 1475, 2359, 9959, 12345, 32767, -5, -905, -32768}) {
+    CallerRecord r = SampleCallerRecord();
+    r.LogonTime = time;
+    r.LogoffTime = time;
+    std::string minute = NumberText(time, 2);
+    if (minute[0] == ' ') minute[0] = '0';
+    const std::string shown = NumberText(static_cast<int16_t>(time / 100), 2) + ":" + minute;
+    const std::string line = CallerLine(r, 29, false);
+    EXPECT_EQ(line.substr(6, 11), shown + " " + shown) << time;
+  }
+}
+
 // Every byte value in a name and a town: control bytes (below 32, and 127)
 // show as byte 250, "@" as byte 224, every other byte as itself; one byte
 // for one, so the line keeps its 77 columns.
@@ -190,6 +206,32 @@ TEST(CallerLineTest, EveryByteOfACallerTextIsShownAsOneSafeByte) {
     ASSERT_NE(from, std::string::npos) << b;
     EXPECT_EQ(line[from + 5], shown) << b;
     EXPECT_EQ(Visible(line).size(), 77u) << b;
+  }
+}
+
+// The same for texts of the stored widths (25 and 30 characters, as the
+// store gives them), with each byte value at each shown column of the name
+// and the town: a byte that must change is found wherever it stands.
+TEST(CallerLineTest, EveryByteAtEveryColumnOfStoredTextsIsShownSafely) {
+  const size_t nameAt = std::string("  @07@14:02 14:31 @03@ 29  @0E@").size();
+  for (int b = 0; b < 256; ++b) {
+    char shown = static_cast<char>(b);
+    if (b < 32 || b == 127) shown = '\xfa';
+    if (b == '@') shown = '\xe0';
+    for (size_t column = 0; column < 20; ++column) {
+      CallerRecord r = SampleCallerRecord();
+      r.UserName = std::string(25, 'n');
+      r.From = std::string(30, 'f');
+      r.UserName[column] = static_cast<char>(b);
+      if (column < 19) r.From[column] = static_cast<char>(b);
+      const std::string line = CallerLine(r, 29, false);
+      std::string name(20, 'n');
+      name[column] = shown;
+      ASSERT_EQ(line.substr(nameAt, 20), name) << b << " at " << column;
+      std::string from(19, 'f');
+      if (column < 19) from[column] = shown;
+      ASSERT_EQ(line.substr(nameAt + 20 + 5, 19), from) << b << " at " << column;
+    }
   }
 }
 
