@@ -29,6 +29,8 @@ void WriteEndedDisplayLine(DisplayFile* display, std::string_view line) {
   DisplayLineBuilt(display, line.size());
 }
 
+// A few hundred lines per write, so a long day costs a handful of writes
+// instead of one per line, each of whole pages.
 void WriteDisplayBlocks(DisplayFile* display) {
   // A repeated write starts again at the same offset, so it writes the same bytes.
   Guarded(Handler::DisplayFileError, location::kDisplayFileWriteLine, display->ReportedName,

@@ -33,11 +33,10 @@ void WriteDisplayLine(DisplayFile* display, std::string_view text);
 void WriteEndedDisplayLine(DisplayFile* display, std::string_view line);
 // Room for one line of at most `most` bytes, CR LF included, to be built in
 // place (the listing's way, copying nothing); DisplayLineBuilt then takes
-// its `used` bytes as the next line.
-// Inline, as the listing builds every line this way. Queued lines are
-// written once they pass kDisplayWriteBlock, in whole blocks of it at block
-// boundaries of the file: a few hundred lines per write, so a long day
-// costs a handful of writes instead of one per line, each of whole pages.
+// its `used` bytes as the next line. Queued lines are written once they pass
+// kDisplayWriteBlock, in whole blocks of it at block boundaries of the file
+// (the display-file handler guards the writes); the rest waits for the next
+// block or FlushDisplayLines.
 inline constexpr size_t kDisplayWriteBlock = size_t{64} * 1024;
 void WriteDisplayBlocks(DisplayFile* display);
 inline char* DisplayLineRoom(DisplayFile* display, size_t most) {

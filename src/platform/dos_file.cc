@@ -125,6 +125,8 @@ int WriteQueued(DosFile& file) {
   return kNoFailure;
 }
 
+// Writes of whole aligned blocks cost the system markedly less than writes
+// that begin and end inside pages.
 int WriteQueuedBlocks(DosFile& file, size_t block) {
   const auto end = static_cast<uint64_t>(file.QueuedAt) + file.QueueUsed;
   const uint64_t blockEnd = end - end % block;

@@ -91,13 +91,11 @@ void QueueWrite(DosFile& file, std::string_view bytes);
 int WriteQueued(DosFile& file);
 // The same for the queued bytes up to the last multiple of `block` in the
 // file (none when the queue does not reach one); the rest stays queued.
-// Writes of whole aligned blocks cost the system markedly less than writes
-// that begin and end inside pages.
 int WriteQueuedBlocks(DosFile& file, size_t block);
 // Room for at most `most` more bytes behind the queued ones, written in
 // place and then queued with QueueKept (the bytes past those kept are not).
-// The room stays valid until the next queue operation.
-// Inline while the room is there; GrowQueue makes more.
+// The room stays valid until the next queue operation; GrowQueue makes
+// more when there is too little.
 void GrowQueue(DosFile& file, size_t most);
 inline char* QueueRoom(DosFile& file, size_t most) {
   if (file.QueueCapacity - file.QueueUsed < most) GrowQueue(file, most);
