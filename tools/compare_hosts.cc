@@ -40,6 +40,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -136,12 +137,18 @@ bool ParseOptions(int argc, char** argv, Options* options) {
       *out = argv[++i];
       return true;
     };
-    if (a == "--first" && value(&first)) {
-    } else if (a == "--second" && value(&second)) {
-    } else if (a == "--first-holder" && value(&firstHolder)) {
-    } else if (a == "--second-holder" && value(&secondHolder)) {
-    } else if (a == "--only" && value(&options->Only)) {
-    } else if (a == "--keep" && value(&options->Keep)) {
+    if (a == "--first") {
+      if (!value(&first)) return false;
+    } else if (a == "--second") {
+      if (!value(&second)) return false;
+    } else if (a == "--first-holder") {
+      if (!value(&firstHolder)) return false;
+    } else if (a == "--second-holder") {
+      if (!value(&secondHolder)) return false;
+    } else if (a == "--only") {
+      if (!value(&options->Only)) return false;
+    } else if (a == "--keep") {
+      if (!value(&options->Keep)) return false;
     } else if (a == "--real-clock") {
       options->RealClock = true;
     } else if (a == "--full-pauses") {
@@ -607,14 +614,8 @@ int RunShareChecks(const Options& options, const std::string& root, int* failed)
   return passed;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  Options options;
-  if (!ParseOptions(argc, argv, &options)) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
+// Every case and the share checks; the exit status.
+int CompareHosts(const Options& options) {
   for (const ProgramCommand* command :
        {&options.First, &options.Second, &options.FirstHolder, &options.SecondHolder}) {
     const std::string missing = MissingProgramFile(*command);
@@ -671,4 +672,21 @@ int main(int argc, char** argv) {
   std::printf("compare_hosts: %d passed, %d failed (%.1f s)\n", passed, failed, seconds);
   if (!options.Keep.empty()) std::printf("boards kept in %s\n", root.c_str());
   return failed == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseOptions(argc, argv, &options)) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  try {
+    return CompareHosts(options);
+  } catch (const std::exception& e) {
+    // A board that cannot be made or read: said in one line, not as an abort.
+    std::fprintf(stderr, "compare_hosts: %s\n", e.what());
+    return 2;
+  }
 }

@@ -88,9 +88,12 @@ bool ParseOptions(int argc, char** argv, Options* options) {
       options->Rounds = std::atoi(text.c_str());
     } else if (a == "--kill-some") {
       options->KillSome = true;
-    } else if (a == "--keep" && value(&options->Keep)) {
-    } else if (a == "--visitlog" && value(&options->Visitlog)) {
-    } else if (a == "--second-program" && value(&options->SecondProgram)) {
+    } else if (a == "--keep") {
+      if (!value(&options->Keep)) return false;
+    } else if (a == "--visitlog") {
+      if (!value(&options->Visitlog)) return false;
+    } else if (a == "--second-program") {
+      if (!value(&options->SecondProgram)) return false;
     } else if (a == "--second-nodes" && value(&text)) {
       options->SecondNodes = std::atoi(text.c_str());
     } else if (a == "--no-store") {

@@ -4,8 +4,7 @@
 #include <unistd.h>
 
 #include <stdexcept>
-
-extern char** environ;
+#include <utility>
 
 namespace visitlog::tools {
 
@@ -25,7 +24,13 @@ std::vector<std::string> EnvironmentWith(
     }
   }
   std::vector<std::string> out;
-  for (const auto& [name, value] : env) out.push_back(name + "=" + value);
+  out.reserve(env.size());
+  for (const auto& [name, value] : env) {
+    std::string entry = name;
+    entry += '=';
+    entry += value;
+    out.push_back(std::move(entry));
+  }
   return out;
 }
 
@@ -37,9 +42,11 @@ ChildProcess StartChild(const std::vector<std::string>& argv,
   std::vector<std::string> argvCopy = argv;
   std::vector<std::string> envCopy = environment;
   std::vector<char*> args;
+  args.reserve(argvCopy.size() + 1);
   for (std::string& a : argvCopy) args.push_back(a.data());
   args.push_back(nullptr);
   std::vector<char*> envp;
+  envp.reserve(envCopy.size() + 1);
   for (std::string& e : envCopy) envp.push_back(e.data());
   envp.push_back(nullptr);
   // Close-on-exec, so a child started at the same time from another thread

@@ -76,6 +76,7 @@ void NodeRunGroup::Kill(size_t i) {
 bool DrainPipes(const std::vector<int>& fds, const std::vector<std::string*>& sinks,
                 const std::function<void(size_t)>& onData, double limitSeconds) {
   std::vector<pollfd> polled;
+  polled.reserve(fds.size());
   for (int fd : fds) polled.push_back({fd, POLLIN, 0});
   size_t open = polled.size();
   const auto deadline =
