@@ -7,8 +7,9 @@
 # the compilers and build tools, GoogleTest, faketime and tmux here; the
 # Windows step adds mingw-w64, Wine (wine32 from the i386 architecture) and
 # GoogleTest's sources; the checks add chromium (the bulletin as a browser
-# shows it), lintian and the manual tools, clang's fuzzing runtime, and
-# Samba with impacket (nodes on several machines through an SMB server).
+# shows it), lintian and the manual tools, clang's fuzzing runtime,
+# clang-tidy, and Samba with impacket (nodes on several machines through an
+# SMB server).
 # apt's progress goes to a log file.
 # A sysop installing the program needs none of this: see README.md.
 set -euo pipefail
