@@ -87,7 +87,7 @@ std::string Shown(const std::string& path) {
 // The program beside this tool when it is there (as in the build directory
 // and the Windows ZIP), else the one the shell finds.
 std::string VisitlogCommand(const char* self) {
-  const std::string name = kWindowsHost ? "visitlog.exe" : "visitlog";
+  std::string name = kWindowsHost ? "visitlog.exe" : "visitlog";
   std::error_code error;
   std::filesystem::path beside =
       std::filesystem::absolute(std::filesystem::path(self), error).parent_path() / name;
