@@ -18,8 +18,20 @@ struct LocalDateTime {
 };
 
 LocalDateTime LocalNow();
-// Seconds on a clock that never jumps (not the time of day).
+// Seconds on a clock that never jumps (not the time of day) and never gives
+// less than it gave before.
 double MonotonicSeconds();
+// A reading of the host's counter, in seconds, as MonotonicSeconds gives
+// it: the largest reading so far. The value goes through memory as a double,
+// so a host whose arithmetic keeps more precision in its registers (the
+// 32-bit x87 builds) cannot hand out a reading that compares below the one
+// before it once that one was stored; a counter that steps back is held too.
+// The program reads its clock from its one thread.
+inline double LargestReadingSoFar(double reading) {
+  static volatile double largest = 0;
+  if (reading > largest) largest = reading;
+  return largest;
+}
 void SleepSeconds(double seconds);
 
 }  // namespace visitlog

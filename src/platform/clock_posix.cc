@@ -26,7 +26,8 @@ LocalDateTime LocalNow() {
 double MonotonicSeconds() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+  return LargestReadingSoFar(static_cast<double>(now.tv_sec) +
+                             static_cast<double>(now.tv_nsec) / 1e9);
 }
 
 void SleepSeconds(double seconds) {

@@ -26,7 +26,7 @@ double MonotonicSeconds() {
   }();
   LARGE_INTEGER now{};
   QueryPerformanceCounter(&now);
-  return static_cast<double>(now.QuadPart) / kTicksPerSecond;
+  return LargestReadingSoFar(static_cast<double>(now.QuadPart) / kTicksPerSecond);
 }
 
 void SleepSeconds(double seconds) {
