@@ -26,18 +26,26 @@ std::string WithPlace(std::string text, const std::string& path, const std::stri
   return text;
 }
 
+// A drop file whose caller was not recorded is gone after a completed run
+// under -k, as after every other: the sysop is told, since the file that
+// showed the call is no longer there to look at.
+std::string DropFileDeletedText(const RunOutcome& o) {
+  return o.DropFileDeleted ? "; -k deleted DOOR.SYS" : "";
+}
+
 std::string CallerNotRecorded(const RunOutcome& o) {
   switch (o.Caller) {
     case CallerResult::Stale:
       return "caller " + o.CallerName + " not recorded: DOOR.SYS gives the log-off time " +
              o.LogoffLine + ", more than 2 minutes before the host's time " + HostTime(o) + " in " +
              TimeZoneInUse() + "; run the door right after the call, and give it the " +
-             "board's time zone in TZ" + (o.DropFileKept ? "; DOOR.SYS kept" : "");
+             "board's time zone in TZ" + DropFileDeletedText(o);
     case CallerResult::NoDropFile:
       return WithPlace("no caller recorded: no DOOR.SYS in the current directory", o.DropFilePath,
                        o.DropFileReason);
     case CallerResult::NoCaller:
-      return "no caller recorded: DOOR.SYS names no caller (its user name line is empty)";
+      return "no caller recorded: DOOR.SYS names no caller (its user name line is empty)" +
+             DropFileDeletedText(o);
     default:
       return "";
   }

@@ -26,8 +26,8 @@ struct RunOutcome {
   std::string LogoffLine;  // DOOR.SYS's log-off time line (a stale call)
   int HostHour = 0;        // the host's time the call was judged against
   int HostMinute = 0;
-  bool DropFileKept = false;  // -k left DOOR.SYS in place: its caller was not recorded
-  std::string DropFilePath;   // the host path tried for a missing DOOR.SYS
+  bool DropFileDeleted = false;  // -k deleted DOOR.SYS at the end of the run
+  std::string DropFilePath;      // the host path tried for a missing DOOR.SYS
   std::string DropFileReason;
   int Node = 0;
   // What kept a VISITLOG.NOT that is there from being read ("" when it was

@@ -75,7 +75,7 @@ std::string UsageLineText(const ListingTotals& totals, bool restrictToNode, int 
   return JoinLeftRight(left, right);
 }
 
-void WriteStatistics(const ListingTotals& totals, const RunOptions& options,
+bool WriteStatistics(const ListingTotals& totals, const RunOptions& options,
                      const LocalDateTime& now, const FileNames& names, CallerStore* store,
                      DisplayFile* display) {
   const bool displayDir = !options.UseBulletinDir;
@@ -98,13 +98,14 @@ void WriteStatistics(const ListingTotals& totals, const RunOptions& options,
   ResetRetryCounter();
   CloseDisplayFile(display);
 
-  if (options.DeleteDropFile) {
-    std::string path = std::string(kCurrentPrefix) + names.DropFile;
-    if (int failure = DeleteDosFile(path)) {
-      // The drop-file delete handler ignores every failure: the run goes on.
-      HandleFailure(Handler::DropFileDelete, failure, location::kDropFileDelete, names.DropFile);
-    }
+  if (!options.DeleteDropFile) return false;
+  std::string path = std::string(kCurrentPrefix) + names.DropFile;
+  if (int failure = DeleteDosFile(path)) {
+    // The drop-file delete handler ignores every failure: the run goes on.
+    HandleFailure(Handler::DropFileDelete, failure, location::kDropFileDelete, names.DropFile);
+    return false;
   }
+  return true;
 }
 
 }  // namespace visitlog

@@ -23,7 +23,10 @@ int ActiveNodes(const ListingTotals& totals, bool restrictToNode);
 std::string CallsLineText(const ListingTotals& totals);
 std::string UsageLineText(const ListingTotals& totals, bool restrictToNode, int hour, int minute);
 
-void WriteStatistics(const ListingTotals& totals, const RunOptions& options,
+// The footer, both files closed, and DOOR.SYS deleted under -k. Returns
+// whether -k deleted DOOR.SYS (a failed deletion is ignored, as is a file
+// already gone).
+bool WriteStatistics(const ListingTotals& totals, const RunOptions& options,
                      const LocalDateTime& now, const FileNames& names, CallerStore* store,
                      DisplayFile* display);
 

@@ -97,13 +97,6 @@ void RunSteps(std::string_view commandLine) {
   ServeTimerEvents();
   if (call.Result == CallerResult::Recorded) AppendCaller(call.Record, &store);
   NoteCapture(call, captureTime, &outcome);
-  // A caller who was not recorded keeps DOOR.SYS under -k, as a run that
-  // ends in a report does: the board writes it anew for the next call, and
-  // until then the sysop can see what the call was.
-  if (call.Result == CallerResult::Stale && options.DeleteDropFile) {
-    options.DeleteDropFile = false;
-    outcome.DropFileKept = true;
-  }
   ServeTimerEvents();
 
   DisplayFile display;
@@ -114,7 +107,7 @@ void RunSteps(std::string_view commandLine) {
   outcome.CallsListed = totals.Calls;
   ConsoleFlush();
   ServeTimerEvents();
-  WriteStatistics(totals, options, LocalNow(), names, &store, &display);
+  outcome.DropFileDeleted = WriteStatistics(totals, options, LocalNow(), names, &store, &display);
   outcome.Completed = true;
   EndRun();
 }

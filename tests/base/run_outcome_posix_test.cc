@@ -1,7 +1,7 @@
 // What a run leaves for the sysop outside the board's files: one line on
 // standard error for each thing it could not do (none after a complete
-// run), DOOR.SYS kept under -k when its caller was not recorded, and the
-// opt-in run log, one whole line per run even when many nodes end at once.
+// run), what became of DOOR.SYS under -k, and the opt-in run log, one
+// whole line per run even when many nodes end at once.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -110,17 +110,43 @@ TEST_F(RunOutcomeTest, EachIncompleteRunSaysWhyInOneLine) {
   }
 }
 
-TEST_F(RunOutcomeTest, KillOptionKeepsDoorSysWhenItsCallerWasNotRecorded) {
-  test_support::RunResult result = Run({"TODAY", "-k"}, kLate);
-  EXPECT_EQ(result.ExitStatus, 0);
-  EXPECT_TRUE(tools::FileExists(DoorSys()));
-  EXPECT_NE(result.Err.find("; DOOR.SYS kept"), std::string::npos) << result.Err;
-  // The display file is still rewritten, from a store without the caller.
-  EXPECT_TRUE(tools::FileExists(board_.DisplayDir(0) + "/TODAY.BBS"));
-  int32_t dayKey = 0;
-  int32_t count = -1;
-  tools::ParseStoreRecords(tools::ReadFileBytes(board_.StorePath()), &dayKey, &count);
-  EXPECT_EQ(count, 0);
+// -k deletes DOOR.SYS after every completed run, whether or not its caller
+// was recorded: a drop file left behind would be recorded by a later run at
+// the same time of day. The line on standard error says it is gone.
+TEST_F(RunOutcomeTest, KillOptionDeletesDoorSysWhoseCallerWasNotRecorded) {
+  struct Case {
+    std::string Name;
+    std::string NameLine;  // DOOR.SYS line 10
+    const char* FakeTime;
+    std::string Said;  // the end of the line on standard error
+  };
+  const std::vector<Case> cases = {
+      {"stale", "JOHN DOE", kLate, "give it the board's time zone in TZ; -k deleted DOOR.SYS"},
+      {"no caller", "", kInTime, "(its user name line is empty); -k deleted DOOR.SYS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Build(tools::SampleBoardSetup{});
+    tools::SampleCaller caller;
+    caller.Name = c.NameLine;
+    tools::WriteDoorSys(board_, 1, caller);
+    test_support::RunResult result = Run({"TODAY", "-k"}, c.FakeTime);
+    EXPECT_EQ(result.ExitStatus, 0);
+    EXPECT_FALSE(tools::FileExists(DoorSys()));
+    ASSERT_GE(result.Err.size(), c.Said.size() + 1) << result.Err;
+    EXPECT_EQ(result.Err.substr(result.Err.size() - c.Said.size() - 1), c.Said + "\n");
+    // The display file is still rewritten, from a store without the caller.
+    EXPECT_TRUE(tools::FileExists(board_.DisplayDir(0) + "/TODAY.BBS"));
+    int32_t dayKey = 0;
+    int32_t count = -1;
+    tools::ParseStoreRecords(tools::ReadFileBytes(board_.StorePath()), &dayKey, &count);
+    EXPECT_EQ(count, 0);
+    // Without -k the same run keeps it and says nothing of it.
+    tools::WriteDoorSys(board_, 1, caller);
+    result = Run({"TODAY"}, c.FakeTime);
+    EXPECT_TRUE(tools::FileExists(DoorSys()));
+    EXPECT_EQ(result.Err.find("deleted"), std::string::npos) << result.Err;
+  }
 }
 
 TEST_F(RunOutcomeTest, TheRunLogHasOneLinePerRun) {
