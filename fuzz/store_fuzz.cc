@@ -1,8 +1,8 @@
 // VISITLOG.DAT: the caller store as another node (or a damaged disk) left it.
 // The input becomes the store; the run opens it for update on the fuzz day,
 // captures the sample caller, and writes the display file from the
-// store. Afterwards a store that the run kept must have the header of today
-// (or of the next day, which a node past midnight started) and count what
+// store. Afterwards a store that the run kept must have the header of the
+// current day (today's, or the next day's just before midnight) and count what
 // the run counted, with every counted record in the file; the display file
 // must hold no control byte but its line ends, and no negative figure.
 #include <algorithm>
@@ -38,11 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.PostDroppedCarrier = (size & 2) != 0;
   options.RestrictToNode = (size & 4) != 0;
   CalendarDate date = BuildCalendarDate(2026, 12, 22);
+  const CurrentDays days = CurrentDaysAt(date, fuzz::FuzzNow());
   CallerStore store;
   DisplayFile display;
   bool completed = fuzz::RunStep([&] {
     ExclusionList exclusions = LoadExclusionList(fuzz::Names());
-    OpenStoreForUpdate(date, config, fuzz::Names(), &store);
+    OpenStoreForUpdate(days, config, fuzz::Names(), &store);
     CaptureCaller(config, fuzz::Names(), fuzz::FuzzNow(), &store);
     SwitchStoreToReadingAndCreateDisplay(options, config, &store, &display);
     WriteDisplayHeader(config, date, &display);
@@ -57,10 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     HeaderBytes header{};
     std::copy_n(after.begin(), kStoreHeaderSize, header.begin());
     StoreHeader decoded = DecodeStoreHeader(header);
-    if (decoded.Version != kStoreVersion ||
-        (decoded.DayKey != date.DayKey && decoded.DayKey != date.NextDayKey)) {
-      __builtin_trap();
-    }
+    if (!HoldsCurrentDay(decoded, days)) __builtin_trap();
     if (decoded.RecordCount != store.RunCount) __builtin_trap();
     if (static_cast<int64_t>(after.size()) < CallerRecordOffset(decoded.RecordCount)) {
       __builtin_trap();

@@ -93,7 +93,7 @@ void RunSteps(std::string_view commandLine) {
   const DropFileCall call = ReadCaller(config, names, captureTime);
   ServeTimerEvents();
   CallerStore store;
-  OpenStoreForUpdate(date, config, names, &store);
+  OpenStoreForUpdate(CurrentDaysAt(date, today), config, names, &store);
   ServeTimerEvents();
   if (call.Result == CallerResult::Recorded) AppendCaller(call.Record, &store);
   NoteCapture(call, captureTime, &outcome);

@@ -24,26 +24,6 @@ void ReadHeader(CallerStore* store) {
   store->Header = DecodeStoreHeader(bytes);
 }
 
-// The day keys a store may hold and still be the current day's: today's,
-// and the next day's, which a node whose clock runs a few seconds ahead
-// started at midnight. Taking that store for another day's would start it
-// afresh and wipe its calls, and that node would do the same back.
-struct CurrentDays {
-  int32_t Today;
-  int32_t NextDay;
-};
-
-bool IsCurrent(const StoreHeader& header, CurrentDays days) {
-  return header.Version == kStoreVersion &&
-         (header.DayKey == days.Today || header.DayKey == days.NextDay);
-}
-
-// The whole records the file holds behind its header.
-int64_t RecordRoom(int64_t length) {
-  return std::max<int64_t>(0, (length - static_cast<int64_t>(kStoreHeaderSize)) /
-                                  static_cast<int64_t>(kCallerRecordSize));
-}
-
 // The current day's header counts the records that completed runs wrote. A
 // count the file has no room for (negative, or more records than its length
 // holds) only comes from a damaged store; it is corrected at once to the
@@ -98,7 +78,7 @@ void StartAfresh(CurrentDays days, CallerStore* store) {
   }
   OpenUpdateHandle(location::kStoreFreshOpen, store);
   ReadHeader(store);
-  if (IsCurrent(store->Header, days)) {
+  if (HoldsCurrentDay(store->Header, days)) {
     KeepTodaysHeader(store);
     return;
   }
@@ -161,7 +141,7 @@ int32_t OpenStore(CurrentDays days, const BbsConfig& config, const FileNames& na
   if (WaitUntilNoUpdate(store)) {
     OpenUpdateHandle(location::kStoreUpdateOpen, store);
     ReadHeader(store);
-    if (IsCurrent(store->Header, days)) {
+    if (HoldsCurrentDay(store->Header, days)) {
       KeepTodaysHeader(store);
       return store->RunCount;
     }
@@ -172,9 +152,24 @@ int32_t OpenStore(CurrentDays days, const BbsConfig& config, const FileNames& na
 
 }  // namespace
 
-int32_t OpenStoreForUpdate(const CalendarDate& today, const BbsConfig& config,
-                           const FileNames& names, CallerStore* store) {
-  return OpenStore({today.DayKey, today.NextDayKey}, config, names, store);
+CurrentDays CurrentDaysAt(const CalendarDate& today, const LocalDateTime& now) {
+  const int second = (now.Hour * 60 + now.Minute) * 60 + now.Second;
+  return {today.DayKey, second >= kNextDayWindowStart ? today.NextDayKey : today.DayKey};
+}
+
+bool HoldsCurrentDay(const StoreHeader& header, const CurrentDays& days) {
+  return header.Version == kStoreVersion &&
+         (header.DayKey == days.Today || header.DayKey == days.NextDay);
+}
+
+int64_t RecordRoom(int64_t length) {
+  return std::max<int64_t>(0, (length - static_cast<int64_t>(kStoreHeaderSize)) /
+                                  static_cast<int64_t>(kCallerRecordSize));
+}
+
+int32_t OpenStoreForUpdate(const CurrentDays& days, const BbsConfig& config, const FileNames& names,
+                           CallerStore* store) {
+  return OpenStore(days, config, names, store);
 }
 
 int32_t OpenStoreForUpdate(int32_t dayKey, const BbsConfig& config, const FileNames& names,

@@ -12,6 +12,7 @@
 #include "base/file_names.h"
 #include "board/bbs_config.h"
 #include "board/calendar.h"
+#include "platform/clock.h"
 #include "platform/dos_file.h"
 #include "store/store_format.h"
 
@@ -35,12 +36,32 @@ struct CallerStore {
 // How many records one read ahead takes at most (64 KiB of them).
 inline constexpr int64_t kReadAheadRecords = 65536 / static_cast<int64_t>(kCallerRecordSize);
 
+// The first second of the day's last ten minutes, 23:50:00 host time, in
+// seconds since midnight. From then until midnight a store of the next day
+// is the current day's: a node whose clock runs a little ahead has started
+// it already, and starting it afresh would wipe that node's calls (and that
+// node would do the same back). At any other time a store of the next day
+// comes from a wrong clock and is another day's.
+inline constexpr int kNextDayWindowStart = (23 * 60 + 50) * 60;
+
+// The day keys whose store is the current day's at one moment: today's, and
+// the next day's in the next-day window (else NextDay is Today's too).
+struct CurrentDays {
+  int32_t Today = 0;
+  int32_t NextDay = 0;
+};
+CurrentDays CurrentDaysAt(const CalendarDate& today, const LocalDateTime& now);
+// Whether a store with this header holds the current day's calls (its
+// version is the program's and its day one of `days`).
+bool HoldsCurrentDay(const StoreHeader& header, const CurrentDays& days);
+// The whole records a store file of `length` bytes holds behind its header.
+int64_t RecordRoom(int64_t length);
+
 // Waits until no other node updates the store, opens it for update, and
-// starts it afresh when it does not hold the current day's calls: today's,
-// or the next day's (another node's clock has passed midnight a few seconds
-// before this one's). Returns the run's count.
-int32_t OpenStoreForUpdate(const CalendarDate& today, const BbsConfig& config,
-                           const FileNames& names, CallerStore* store);
+// starts it afresh when it does not hold the current day's calls. Returns
+// the run's count.
+int32_t OpenStoreForUpdate(const CurrentDays& days, const BbsConfig& config, const FileNames& names,
+                           CallerStore* store);
 // The same with only `dayKey` as the current day.
 int32_t OpenStoreForUpdate(int32_t dayKey, const BbsConfig& config, const FileNames& names,
                            CallerStore* store);

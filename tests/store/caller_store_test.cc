@@ -180,24 +180,38 @@ TEST_F(CallerStoreTest, TheListingTakesTheCountOfLaterAppends) {
   }
 }
 
-// With the calendar date, a store of the next day is the current day's: a
-// node a few seconds behind another at midnight appends to the store that
-// node started instead of starting it afresh. Any other day starts afresh.
-TEST_F(CallerStoreTest, TheNextDaysStoreIsTheCurrentDays) {
+// A store of the next day is the current day's only in the day's last ten
+// minutes: a node a little ahead at midnight has started it, and a node
+// behind appends to it instead of starting it afresh. At any other time it
+// comes from a wrong clock and is started afresh, as any other day is.
+TEST_F(CallerStoreTest, TheNextDaysStoreIsTheCurrentDaysOnlyInTheDaysLastTenMinutes) {
   const CalendarDate today = BuildCalendarDate(2026, 12, 31);
   const struct {
+    int Hour, Minute, Second;  // the host's time of day
     int32_t StoredDay;
     int32_t RunCount;
     int32_t DayAfter;  // the header's day after the opening
   } cases[] = {
-      {261231, 3, 261231}, {270101, 3, 270101}, {261230, 0, 261231},
-      {270102, 0, 261231}, {271231, 0, 261231}, {251231, 0, 261231},
+      {14, 0, 0, 261231, 3, 261231},   {14, 0, 0, 270101, 0, 261231},
+      {0, 0, 0, 270101, 0, 261231},    {23, 49, 59, 270101, 0, 261231},
+      {23, 50, 0, 270101, 3, 270101},  {23, 55, 30, 270101, 3, 270101},
+      {23, 59, 59, 270101, 3, 270101}, {23, 59, 59, 261231, 3, 261231},
+      {23, 59, 59, 261230, 0, 261231}, {23, 59, 59, 270102, 0, 261231},
+      {23, 59, 59, 271231, 0, 261231}, {23, 59, 59, 251231, 0, 261231},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.StoredDay);
+    SCOPED_TRACE(std::to_string(c.Hour) + ":" + std::to_string(c.Minute) + ":" +
+                 std::to_string(c.Second) + " store of " + std::to_string(c.StoredDay));
+    LocalDateTime now;
+    now.Year = 2026;
+    now.Month = 12;
+    now.Day = 31;
+    now.Hour = c.Hour;
+    now.Minute = c.Minute;
+    now.Second = c.Second;
     WriteStore(Image("3.30", c.StoredDay, 3, 3));
     CallerStore store;
-    EXPECT_EQ(OpenStoreForUpdate(today, config_, names_, &store), c.RunCount);
+    EXPECT_EQ(OpenStoreForUpdate(CurrentDaysAt(today, now), config_, names_, &store), c.RunCount);
     EXPECT_EQ(AppendCaller(Caller("John Doe"), &store), c.RunCount + 1);
     CloseStore(&store);
     StoreFile after = ReadStore();

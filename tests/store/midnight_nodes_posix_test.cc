@@ -3,6 +3,7 @@
 // ahead starts the new day's store; the node behind, still at 23:59:5x, must
 // append to it instead of taking it for another day and starting afresh (and
 // the node ahead then doing the same back): every call of the new day stays.
+// Before the day's last ten minutes a store of the next day is another day's.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -75,6 +76,49 @@ TEST_F(MidnightNodesTest, NodesSecondsApartKeepEveryCallOfTheNewDay) {
     std::string expected = "Caller T" + std::to_string(firstOfNewDay + k);
     expected.resize(25, ' ');
     EXPECT_EQ(store.UserName(k), expected) << k;
+  }
+}
+
+// A store of the next day, left by a node whose clock is ahead, is taken
+// as the current day's only from 23:50:00 to 23:59:59 on the run's clock; at
+// any other time it is started afresh, as another day's store is.
+TEST_F(MidnightNodesTest, ANextDaysStoreIsTheCurrentDaysOnlyInTheLastTenMinutes) {
+  if (test_support::FaketimeLibrary().empty()) GTEST_SKIP() << "needs faketime";
+  const struct {
+    const char* FakeTime;
+    const char* Logoff;  // within two minutes of the run
+    int32_t DayAfter;
+    int CountAfter;
+  } cases[] = {
+      {"@2026-12-22 14:34:00", "14:33", 261222, 1},
+      {"@2026-12-22 23:49:59", "23:49", 261222, 1},
+      {"@2026-12-22 23:50:00", "23:50", 261223, 4},
+      {"@2026-12-22 23:59:59", "23:59", 261223, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.FakeTime);
+    std::vector<tools::SampleRecord> earlier(3);
+    for (tools::SampleRecord& r : earlier) {
+      r.UserName = "AHEAD OF TIME";
+      r.LogonTime = 2340;
+      r.LogoffTime = 2345;
+    }
+    WriteStore(tools::StoreBytes(261223, earlier));
+    tools::SampleCaller caller;
+    caller.Logon = "23:40";
+    caller.Logoff = c.Logoff;
+    tools::WriteDoorSys(board_, 1, caller);
+    test_support::RunSetup setup;
+    setup.Arguments = {"TODAY", "-q"};
+    setup.Directory = board_.NodeDir(1);
+    setup.Environment["WCNODEID"] = "1";
+    setup.FakeTime = c.FakeTime;
+    test_support::RunResult run = test_support::RunVisitlog(setup);
+    ASSERT_EQ(run.Out.find(">> Line"), std::string::npos) << run.Out;
+    StoreFile store = ReadStore();
+    EXPECT_EQ(store.DayKey(), c.DayAfter);
+    ASSERT_EQ(store.Count(), c.CountAfter);
+    EXPECT_EQ(store.UserName(c.CountAfter - 1).substr(0, 8), "John Doe");
   }
 }
 
