@@ -101,7 +101,8 @@ TEST_F(ExclusionListTest, SaysWhatKeptAListThatIsThereFromBeingRead) {
   tools::MakeDirectories(Home() + "/VISITLOG.NOT");
   list = LoadExclusionList(LoadFileNames(), &notRead);
   EXPECT_EQ(list.Count, 0);
-  EXPECT_EQ(notRead.rfind(Home() + "/VISITLOG.NOT: ", 0), 0u) << notRead;
+  // The host path (in the host's own spelling) and the host's reason.
+  EXPECT_NE(notRead.find("VISITLOG.NOT: "), std::string::npos) << notRead;
   EXPECT_EQ(Out, "") << "told to the sysop at the run's end, not on the console";
 }
 
