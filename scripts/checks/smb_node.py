@@ -10,14 +10,18 @@ the program itself uses for each share mode, as `hold_file
 --windows-open-parameters` prints them. Linux nodes run beside it on the
 server's own directory: the real program and the real hold_file.
 
-    smb_node.py [connection options] matrix --share S --dir D
-    smb_node.py [connection options] runs --share S --dir D [--oplock-readers]
-    smb_node.py [connection options] race --share S --dir D --seconds N
-                [--linux-nodes 16] [--smb-nodes 2] [--expect-loss]
+    smb_node.py OPTIONS matrix
+    smb_node.py OPTIONS runs [--oplock-readers]
+    smb_node.py OPTIONS race [--seconds 60] [--linux-nodes 16] [--smb-nodes 2]
+                             [--expect-loss]
+
+    OPTIONS: --port P --user U --password W --hold-file PATH --visitlog PATH
+             [--faketime LIB] [--log FILE] --share S --dir D [--oplock]
 
 D is the server's directory of share S, a board made by make_sample_board
-(D/WC/...). Each command prints its figures and ends with one line; the exit
-status is 0 when everything held, 1 otherwise.
+(D/WC/...); --oplock makes the Windows holders ask for batch oplocks. Each
+command prints its figures and ends with one line; the exit status is 0 when
+everything held, 1 otherwise.
 """
 
 import argparse
