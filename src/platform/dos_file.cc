@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos_file_host.h"
@@ -184,28 +185,52 @@ std::string OpenFileHostPath(std::string_view name) {
 
 namespace {
 
+// Text is read ahead in pieces of this size: large enough that a long file is
+// read in few calls, small enough to stay a fixed, modest amount of memory.
+constexpr size_t kTextChunk = 64 * 1024;
+
 // Makes sure at least one unread byte is buffered, unless the text has ended.
 int FillText(DosFile& file) {
   if (file.TextPosition < file.TextBuffer.size() || file.TextSourceDone) return kNoFailure;
-  file.TextBuffer.clear();
   file.TextPosition = 0;
-  char chunk[4096];
   while (true) {
+    // The buffer keeps its capacity, so it is allocated once per file.
+    file.TextBuffer.resize(kTextChunk);
     size_t n = 0;
-    if (int failure = ReadNextHostBytes(file.Fd, chunk, sizeof chunk, &n)) return failure;
+    int failure = ReadNextHostBytes(file.Fd, file.TextBuffer.data(), kTextChunk, &n);
+    file.TextBuffer.resize(failure != kNoFailure ? 0 : n);
+    if (failure != kNoFailure) return failure;
     if (n == 0) {
       file.TextSourceDone = true;
       return kNoFailure;
     }
-    std::string_view bytes(chunk, n);
-    size_t ctrlZ = bytes.find(kCtrlZ);
-    if (ctrlZ != std::string_view::npos) {
-      bytes = bytes.substr(0, ctrlZ);
+    const size_t ctrlZ = file.TextBuffer.find(kCtrlZ);
+    if (ctrlZ != std::string::npos) {
+      file.TextBuffer.resize(ctrlZ);
       file.TextSourceDone = true;
     }
-    file.TextBuffer.assign(bytes);
     if (!file.TextBuffer.empty() || file.TextSourceDone) return kNoFailure;
   }
+}
+
+// The length of the buffered text before its first CR or LF, or all of it.
+// Searched in windows that grow, so that a short line costs a short search
+// and a long one goes at memchr's pace.
+size_t ToLineEnd(std::string_view text) {
+  size_t from = 0;
+  size_t window = 64;
+  while (from < text.size()) {
+    const size_t size = std::min(window, text.size() - from);
+    const char* start = text.data() + from;
+    const auto* lf = static_cast<const char*>(std::memchr(start, '\n', size));
+    const size_t beforeLf = lf == nullptr ? size : static_cast<size_t>(lf - start);
+    const auto* cr = static_cast<const char*>(std::memchr(start, '\r', beforeLf));
+    if (cr != nullptr) return from + static_cast<size_t>(cr - start);
+    if (lf != nullptr) return from + beforeLf;
+    from += size;
+    window *= 2;
+  }
+  return text.size();
 }
 
 }  // namespace
@@ -222,17 +247,21 @@ int ReadTextLine(DosFile& file, std::string* line) {
   while (true) {
     if (int failure = FillText(file)) return failure;
     if (file.TextPosition >= file.TextBuffer.size()) return kNoFailure;  // last line, no end mark
-    char c = file.TextBuffer[file.TextPosition++];
-    if (c == '\n') return kNoFailure;
-    if (c == '\r') {
+    const std::string_view rest = std::string_view(file.TextBuffer).substr(file.TextPosition);
+    const size_t length = ToLineEnd(rest);
+    // Past the limit the line's bytes are read over, not kept.
+    line->append(rest.substr(0, std::min(length, kTextLineLimit - line->size())));
+    file.TextPosition += length;
+    if (length == rest.size()) continue;
+    const char end = file.TextBuffer[file.TextPosition++];
+    if (end == '\r') {
       if (int failure = FillText(file)) return failure;
       if (file.TextPosition < file.TextBuffer.size() &&
           file.TextBuffer[file.TextPosition] == '\n') {
         ++file.TextPosition;
       }
-      return kNoFailure;
     }
-    line->push_back(c);
+    return kNoFailure;
   }
 }
 

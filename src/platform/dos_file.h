@@ -108,8 +108,13 @@ int FileLength(DosFile& file, int64_t* length);
 int DeleteDosFile(std::string_view dosPath);
 
 // Text lines end at CR LF, LF alone or CR alone; a Ctrl-Z byte ends the text.
-// Reading when no line is left fails with 62.
+// A line longer than kTextLineLimit is cut: its first kTextLineLimit bytes
+// are the line, and the rest, up to its line end, is read past. Reading when
+// no line is left fails with 62.
 int ReadTextLine(DosFile& file, std::string* line);
+// Far above any line a board's text files hold (DOS's own tools keep lines
+// within 255 characters), while a line of gigabytes costs no memory.
+inline constexpr size_t kTextLineLimit = 4096;
 // True when no line is left to read (the end-of-file test of a text file).
 bool AtTextEnd(DosFile& file);
 

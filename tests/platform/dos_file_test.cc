@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/dos_file_fixture.h"
 #include "platform/failure.h"
@@ -54,6 +55,17 @@ TEST(DosFileTest, FailureNumbersOfMissingThings) {
   EXPECT_EQ(DeleteDosFile(tree.Join("NONE.DAT")), kFileNotFound);
 }
 
+// Lines as a failure shows them: a long one by its start and its length.
+std::string Shown(const std::vector<std::string>& lines) {
+  std::string shown;
+  for (const std::string& line : lines) {
+    shown += line.size() <= 20
+                 ? "\"" + line + "\" "
+                 : "\"" + line.substr(0, 8) + "...\"(" + std::to_string(line.size()) + ") ";
+  }
+  return shown;
+}
+
 TEST(DosFileTest, TextLinesEndAtAnyLineEndAndAtCtrlZ) {
   struct Case {
     std::string Bytes;
@@ -69,6 +81,15 @@ TEST(DosFileTest, TextLinesEndAtAnyLineEndAndAtCtrlZ) {
       {"\x1a", {}},
       {"", {}},
       {"\r\n", {""}},
+      // A line is kept to its first 4,096 bytes; the rest of it is read past,
+      // also where a line end falls across the pieces the text is read in.
+      {std::string(5000, 'x') + "\r\nnext", {std::string(4096, 'x'), "next"}},
+      {std::string(4096, 'y') + "\n", {std::string(4096, 'y')}},
+      {std::string(4097, 'y'), {std::string(4096, 'y')}},
+      {std::string(65535, 'a') + "\r\nb", {std::string(4096, 'a'), "b"}},
+      {std::string(65536, 'a') + "\r\nb", {std::string(4096, 'a'), "b"}},
+      {"c\r" + std::string(131070, 'a') + "\rb", {"c", std::string(4096, 'a'), "b"}},
+      {std::string(100000, 'z') + "\x1a\r\nafter", {std::string(4096, 'z')}},
   };
   TempTree tree;
   for (const Case& c : cases) {
@@ -82,7 +103,8 @@ TEST(DosFileTest, TextLinesEndAtAnyLineEndAndAtCtrlZ) {
       ASSERT_EQ(ReadTextLine(file, &line), kNoFailure);
       lines.push_back(line);
     }
-    EXPECT_EQ(lines, c.Lines) << testing::PrintToString(c.Bytes);
+    EXPECT_TRUE(lines == c.Lines) << Shown(lines) << "instead of " << Shown(c.Lines) << "from "
+                                  << testing::PrintToString(c.Bytes.substr(0, 20));
     std::string line;
     EXPECT_EQ(ReadTextLine(file, &line), kInputPastEnd);
   }

@@ -31,6 +31,10 @@ struct RunSetup {
   // (RLIMIT_FSIZE). SIGXFSZ is left at its default action, which ends the
   // process, so a run survives the limit only by handling it itself.
   long long FileSizeLimit = -1;
+  // When set (>= 0), the child's address space is at most this many bytes
+  // (RLIMIT_AS): an allocation beyond it fails. Not in sanitizer builds,
+  // whose runtime reserves far more address space at start.
+  long long AddressSpaceLimit = -1;
   // When set (>= 0), the child takes this user and group number before it
   // starts the program (the test must run as root to give them).
   int RunAsUser = -1;

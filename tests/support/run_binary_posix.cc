@@ -20,6 +20,23 @@
 
 namespace visitlog::test_support {
 
+namespace {
+
+// The tests and the program are built with the same flags.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizerBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitizerBuild = true;
+#else
+constexpr bool kSanitizerBuild = false;
+#endif
+#else
+constexpr bool kSanitizerBuild = false;
+#endif
+
+}  // namespace
+
 std::string FaketimeLibrary() {
   return tools::FaketimeLibraryPath();
 }
@@ -58,6 +75,11 @@ RunResult RunVisitlog(const RunSetup& setup) {
           rlimit limit{};
           limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(setup.FileSizeLimit);
           if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+        }
+        if (setup.AddressSpaceLimit >= 0 && !kSanitizerBuild) {
+          rlimit limit{};
+          limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(setup.AddressSpaceLimit);
+          if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
         }
       });
   const pid_t pid = child.Pid;
