@@ -15,9 +15,16 @@ struct LocalDateTime {
   int Minute = 0;
   int Second = 0;
   double Fraction = 0;  // of the second
+  // Local time minus UTC at this moment, in seconds: it tells apart the two
+  // moments an hour the clock shows twice stands for.
+  int UtcOffsetSeconds = 0;
 };
 
 LocalDateTime LocalNow();
+// The local date and time `seconds` real seconds after `moment` (before it
+// when negative), by the zone's own rules: across a change of the zone's
+// offset the clock moves by more or less than `seconds`.
+LocalDateTime LocalTimeAfter(const LocalDateTime& moment, int seconds);
 // Seconds on a clock that never jumps (not the time of day) and never gives
 // less than it gave before.
 double MonotonicSeconds();

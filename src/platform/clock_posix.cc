@@ -6,10 +6,9 @@
 
 namespace visitlog {
 
-LocalDateTime LocalNow() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  time_t seconds = now.tv_sec;
+namespace {
+
+LocalDateTime LocalTimeOf(time_t seconds, double fraction) {
   tm local{};
   localtime_r(&seconds, &local);
   LocalDateTime result;
@@ -19,8 +18,30 @@ LocalDateTime LocalNow() {
   result.Hour = local.tm_hour;
   result.Minute = local.tm_min;
   result.Second = local.tm_sec;
-  result.Fraction = static_cast<double>(now.tv_nsec) / 1e9;
+  result.Fraction = fraction;
+  result.UtcOffsetSeconds = static_cast<int>(local.tm_gmtoff);
   return result;
+}
+
+}  // namespace
+
+LocalDateTime LocalNow() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return LocalTimeOf(now.tv_sec, static_cast<double>(now.tv_nsec) / 1e9);
+}
+
+LocalDateTime LocalTimeAfter(const LocalDateTime& moment, int seconds) {
+  tm fields{};
+  fields.tm_year = moment.Year - 1900;
+  fields.tm_mon = moment.Month - 1;
+  fields.tm_mday = moment.Day;
+  fields.tm_hour = moment.Hour;
+  fields.tm_min = moment.Minute;
+  fields.tm_sec = moment.Second;
+  // The fields read as UTC, less the offset, are the moment itself.
+  const time_t utc = timegm(&fields) - moment.UtcOffsetSeconds;
+  return LocalTimeOf(utc + seconds, moment.Fraction);
 }
 
 double MonotonicSeconds() {

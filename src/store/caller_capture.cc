@@ -50,7 +50,8 @@ struct DropFileReader {
 
 // How many bytes before the log's last byte the dropped-carrier test reads.
 constexpr int64_t kTailLength = 80;
-// More minutes than this since the log-off time make the call stale.
+// More minutes than this since the log-off time make the call stale; a
+// board's clock this many minutes ahead of the host's still passes.
 constexpr int kStaleMinutes = 2;
 
 bool IsNameSeparator(char c) {
@@ -132,13 +133,23 @@ int16_t TimeLineValue(std::string_view line) {
   return RoundToInt16(NumberFromText(text));
 }
 
-bool IsStaleCall(std::string_view logoffLine, int hour, int minute) {
+bool IsStaleCall(std::string_view logoffLine, const LocalDateTime& now) {
   const int64_t h = PieceNumber(logoffLine, 0, 2);
   const int64_t m = PieceNumber(logoffLine, 3, 2);
-  int64_t nowHour = hour;
+  int64_t nowHour = now.Hour;
   // A run just after midnight for a call that ended before it.
   if (nowHour < h) nowHour += 24;
-  return (nowHour * 60 + minute) - (h * 60 + m) > kStaleMinutes;
+  if ((nowHour * 60 + now.Minute) - (h * 60 + m) <= kStaleMinutes) return false;
+  // What the host's clock showed in each of the real minutes just before
+  // the run, and will show in those just after it (a board's clock a little
+  // ahead): a log-off among them passes across an hour, midnight and a
+  // change of the zone's offset too, where the count above does not.
+  for (int k = -kStaleMinutes; k <= kStaleMinutes; ++k) {
+    if (k == 0) continue;
+    const LocalDateTime then = LocalTimeAfter(now, 60 * k);
+    if (then.Hour == h && then.Minute == m) return false;
+  }
+  return true;
 }
 
 std::string ActivityLogName(const FileNames& names, int16_t node) {
@@ -178,7 +189,7 @@ DropFileCall ReadDropFileCall(const FileNames& names, const LocalDateTime& now) 
   record.EcFlag = ecLine.empty() ? ' ' : ecLine[0];
   record.LogonTime = TimeLineValue(door.Line(door_line::kLogonTime));
   call.LogoffLine = door.Line(door_line::kLogoffTime);
-  if (IsStaleCall(call.LogoffLine, now.Hour, now.Minute)) {
+  if (IsStaleCall(call.LogoffLine, now)) {
     CloseDropFile(&drop, names);
     call.Result = CallerResult::Stale;
     return call;

@@ -32,6 +32,39 @@ TEST(ClockWin32Test, LocalTimeIsTheSystemsLocalTime) {
   EXPECT_LT(now.Fraction, 1.0);
 }
 
+// Real seconds later or earlier, by the system zone's rules for that date:
+// as the C runtime's local time has it, half a year away (across a change
+// of the zone's offset, where the zone has one) as well as a minute away.
+TEST(ClockWin32Test, LocalTimeAfterFollowsTheZonesRules) {
+  ASSERT_EQ(_putenv_s("TZ", ""), 0);
+  _tzset();
+  LocalDateTime now = LocalNow();
+  std::time_t base = std::time(nullptr);
+  // The moment LocalNow read, to the second.
+  std::tm baseLocal{};
+  ASSERT_EQ(localtime_s(&baseLocal, &base), 0);
+  if (baseLocal.tm_sec != now.Second) {
+    now = LocalNow();
+    base = std::time(nullptr);
+    ASSERT_EQ(localtime_s(&baseLocal, &base), 0);
+  }
+  ASSERT_EQ(baseLocal.tm_sec, now.Second) << "the clock was read within a second";
+  constexpr int kHalfYear = 182 * 24 * 3600;
+  for (int seconds : {0, 60, -60, 90, -120, 3600, kHalfYear, -kHalfYear}) {
+    SCOPED_TRACE(seconds);
+    const LocalDateTime then = LocalTimeAfter(now, seconds);
+    const std::time_t thenSeconds = base + seconds;
+    std::tm local{};
+    ASSERT_EQ(localtime_s(&local, &thenSeconds), 0);
+    EXPECT_EQ(then.Year, local.tm_year + 1900);
+    EXPECT_EQ(then.Month, local.tm_mon + 1);
+    EXPECT_EQ(then.Day, local.tm_mday);
+    EXPECT_EQ(then.Hour, local.tm_hour);
+    EXPECT_EQ(then.Minute, local.tm_min);
+    EXPECT_EQ(then.Second, local.tm_sec);
+  }
+}
+
 TEST(ClockWin32Test, PausesLastAsLongAsAskedOnAClockThatNeverGoesBack) {
   double start = MonotonicSeconds();
   double last = start;

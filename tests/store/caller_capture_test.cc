@@ -11,6 +11,7 @@
 #include "base/error_handling.h"
 #include "store/store_fixture.h"
 #include "support/run_ending.h"
+#include "support/virtual_clock.h"
 
 namespace visitlog {
 namespace {
@@ -47,6 +48,15 @@ TEST(TimeLineValueTest, HoursAndMinutesByPosition) {
   for (const auto& [line, value] : cases) EXPECT_EQ(TimeLineValue(line), value) << line;
 }
 
+// 22 December 2026 at hh:mm:ss, in a zone whose offset does not change.
+LocalDateTime At(int hour, int minute, int second = 0) {
+  LocalDateTime now = test_support::DefaultVirtualNow();
+  now.Hour = hour;
+  now.Minute = minute;
+  now.Second = second;
+  return now;
+}
+
 TEST(IsStaleCallTest, MoreThanTwoMinutesSinceTheLogOff) {
   struct StaleCase {
     const char* Logoff;
@@ -63,8 +73,30 @@ TEST(IsStaleCallTest, MoreThanTwoMinutesSinceTheLogOff) {
       {"", 0, 3, true},         {"14:32", 14, 32, false},
   };
   for (const StaleCase& c : cases) {
-    EXPECT_EQ(IsStaleCall(c.Logoff, c.Hour, c.Minute), c.Stale)
+    EXPECT_EQ(IsStaleCall(c.Logoff, At(c.Hour, c.Minute)), c.Stale)
         << c.Logoff << " at " << c.Hour << ":" << c.Minute;
+  }
+}
+
+// The board's clock a little ahead of the host's: a log-off up to two
+// minutes after the host's time of day passes across an hour and midnight
+// as it does within the hour; three minutes across them is stale.
+TEST(IsStaleCallTest, BoardClockUpToTwoMinutesAhead) {
+  struct AheadCase {
+    const char* Logoff;
+    int Hour, Minute, Second;
+    bool Stale;
+  };
+  const AheadCase cases[] = {
+      {"11:00", 10, 59, 50, false}, {"11:01", 10, 59, 0, false},  {"11:02", 10, 59, 59, true},
+      {"00:00", 23, 59, 50, false}, {"00:01", 23, 59, 0, false},  {"00:02", 23, 59, 0, true},
+      {"00:01", 23, 58, 0, true},   {"10:59", 10, 58, 50, false},  // within the hour, as before
+      {"10:59", 10, 0, 0, false},   {"12:00", 10, 59, 0, true},    // an hour and a minute ahead
+      {"24:00", 23, 59, 0, true},   {"00:60", 23, 59, 0, true},    // no time of day
+  };
+  for (const AheadCase& c : cases) {
+    EXPECT_EQ(IsStaleCall(c.Logoff, At(c.Hour, c.Minute, c.Second)), c.Stale)
+        << c.Logoff << " at " << c.Hour << ":" << c.Minute << ":" << c.Second;
   }
 }
 
