@@ -44,8 +44,9 @@ class RunOutcomeTest : public ::testing::Test {
   }
 
   test_support::RunResult Run(const std::vector<std::string>& arguments, const char* fakeTime,
-                              bool log = false) const {
+                              bool log = false, long long fileSizeLimit = -1) const {
     test_support::RunSetup setup;
+    setup.FileSizeLimit = fileSizeLimit;
     setup.Arguments = arguments;
     setup.Directory = board_.NodeDir(1);
     setup.Environment["WCNODEID"] = "1";
@@ -167,6 +168,35 @@ TEST_F(RunOutcomeTest, TheRunLogHasOneLinePerRun) {
             std::string::npos)
       << lines[2];
   EXPECT_NE(lines[2].find("| no listing |"), std::string::npos) << lines[2];
+}
+
+// A full disk (the file-size limit) while the run adds its line: the log
+// keeps its length whatever part of the line the disk took, the run says
+// so, and the next run's line stands whole below the earlier ones.
+TEST_F(RunOutcomeTest, ALineTheDiskCannotTakeWholeIsNotAddedInPart) {
+  // Earlier runs' lines, more bytes than any board file the run writes, so
+  // that the limit stops the log's line alone.
+  std::string earlier;
+  for (int i = 0; i < 1000; ++i) {
+    earlier += "2026-12-21 10:00:00 node 1 | recorded Someone Else | 1 listed | 0.010 s\n";
+  }
+  tools::WriteFileBytes(LogPath(), earlier);
+  for (long long room : {0LL, 1LL, 6LL, 40LL}) {
+    SCOPED_TRACE("room for " + std::to_string(room) + " bytes");
+    const test_support::RunResult run =
+        Run({"TODAY"}, kInTime, true, static_cast<long long>(earlier.size()) + room);
+    EXPECT_EQ(run.ExitStatus, 0) << "signal " << run.Signal;
+    EXPECT_EQ(run.Out.find(">> Line"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Err.find("cannot add to the run log"), std::string::npos) << run.Err;
+    const std::string log = tools::ReadFileBytes(LogPath());
+    EXPECT_EQ(log.size(), earlier.size());
+    EXPECT_TRUE(log == earlier) << log.substr(earlier.size() - 10);
+  }
+  Run({"TODAY"}, kInTime, true);
+  const std::vector<std::string> lines = Lines(tools::ReadFileBytes(LogPath()));
+  ASSERT_EQ(lines.size(), 1001u);
+  EXPECT_EQ(lines[999], "2026-12-21 10:00:00 node 1 | recorded Someone Else | 1 listed | 0.010 s");
+  EXPECT_EQ(lines[1000].substr(0, 46), "2026-12-22 14:32:00 node 1 | recorded John Doe");
 }
 
 TEST_F(RunOutcomeTest, ThirtyTwoNodesEndingAtOnceWriteThirtyTwoWholeLines) {
