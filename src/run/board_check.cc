@@ -1,5 +1,6 @@
 #include "run/board_check.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -239,7 +240,16 @@ void CheckStore(Checker& c, const BbsConfig& config, const FileNames& names, int
   }
   std::string text =
       host + ": today (" + std::to_string(dayKey) + "), " + Calls(header.RecordCount);
-  if (header.RecordCount < 0 || header.RecordCount > room) {
+  const bool miscounted = header.RecordCount < 0 || header.RecordCount > room;
+  if (miscounted && room > INT32_MAX) {
+    c.Fact(names.StoreFile, text);
+    c.Problem(names.StoreFile + " holds " + std::to_string(room) +
+                  " whole records, more than its count can number: a run reports it as too "
+                  "large (error 61)",
+              "move " + host + " away; the next run starts a new store");
+    return;
+  }
+  if (miscounted) {
     text += "; the file holds " + std::to_string(room) + " whole records, and a run keeps those";
   }
   c.Fact(names.StoreFile, text);

@@ -30,6 +30,8 @@ void ReadHeader(CallerStore* store) {
 // whole records that are there. That loses least: the day's callers stay
 // listed, the next caller is written behind them instead of over one of
 // them, and one bad header cannot make every later run of the day fail.
+// A file with more whole records than the count can number (over 165 GB)
+// is no store a run wrote: it is reported as too large and left as it is.
 void KeepTodaysHeader(CallerStore* store) {
   int64_t length = 0;
   Guarded(Handler::CallerStoreError, location::kStoreHeaderRead, store->ReportedName,
@@ -37,6 +39,9 @@ void KeepTodaysHeader(CallerStore* store) {
   const int64_t room = RecordRoom(length);
   const int64_t count = store->Header.RecordCount;
   const int64_t kept = count < 0 || count > room ? room : count;
+  if (kept > INT32_MAX) {
+    ReportErrorLine(location::kStoreHeaderRead, kDiskFull, store->ReportedName);
+  }
   if (kept != store->Header.RecordCount) {
     store->Header.RecordCount = static_cast<int32_t>(kept);
     const HeaderBytes bytes = EncodeStoreHeader(store->Header);

@@ -2,7 +2,10 @@
 // control bytes in a caller's name and town (from DOOR.SYS or from stored
 // records), times that are not a time of day, and a negative record count.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -177,6 +180,47 @@ TEST(HostileRecordsTest, NegativeCountKeepsTheRecordsThatAreThere) {
   const std::string display = tools::ReadFileBytes(fb.DisplayPath());
   EXPECT_EQ(CallerLines(display).size(), 4u);
   EXPECT_NE(display.find(" 4 calls recorded"), std::string::npos) << display;
+}
+
+// A sparse store of 200 GB whose header counts -1 records: its whole records
+// (2,597,402,597) are more than the header's 32-bit count can number, so the
+// count cannot be corrected to them. The store is taken as damaged and
+// reported, and left as it was (never a count that wraps to a negative one);
+// --check names the problem. A count that does fit stays as it is.
+TEST(HostileRecordsTest, CountBeyondThirtyTwoBitsIsReportedNotWrapped) {
+  constexpr long long kLength = 200'000'000'000LL;
+  struct Case {
+    const char* Count;  // the header's count, little-endian
+    bool Reported;
+  };
+  const Case cases[] = {{"\xff\xff\xff\xff", true}, {"\x03\x00\x00\x00", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Reported ? "count -1" : "count 3");
+    FaultBoard fb;
+    std::string store = fb.StoreWith(3);
+    store.replace(8, 4, std::string(c.Count, 4));
+    tools::WriteFileBytes(fb.Board.StorePath(), store);
+    ASSERT_EQ(truncate(fb.Board.StorePath().c_str(), kLength), 0);
+
+    const RunResult run = fb.Run();
+    EXPECT_EQ(run.ExitStatus, 0);
+    std::string head(12, '\0');
+    std::ifstream(fb.Board.StorePath(), std::ios::binary).read(head.data(), 12);
+    if (c.Reported) {
+      EXPECT_NE(run.Out.find(ErrorLine(10030, 61, "VISITLOG.DAT")), std::string::npos) << run.Out;
+      EXPECT_EQ(head, store.substr(0, 12)) << "the header is left as it was";
+    } else {
+      EXPECT_EQ(run.Out.find(">> Line"), std::string::npos) << run.Out;
+      EXPECT_EQ(tools::LittleEndianAt(head, 8, 4), 4);
+    }
+    EXPECT_EQ(static_cast<long long>(std::filesystem::file_size(fb.Board.StorePath())), kLength);
+
+    RunSetup check = fb.Setup();
+    check.Arguments.insert(check.Arguments.begin(), "--check");
+    const RunResult checked = RunVisitlog(check);
+    EXPECT_EQ(checked.Out.find("more than its count can number") != std::string::npos, c.Reported)
+        << checked.Out;
+  }
 }
 
 }  // namespace
