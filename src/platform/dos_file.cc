@@ -187,7 +187,7 @@ namespace {
 
 // Text is read ahead in pieces of this size: large enough that a long file is
 // read in few calls, small enough to stay a fixed, modest amount of memory.
-constexpr size_t kTextChunk = 64 * 1024;
+constexpr size_t kTextChunk = size_t{64} * 1024;
 
 // Makes sure at least one unread byte is buffered, unless the text has ended.
 int FillText(DosFile& file) {
