@@ -432,7 +432,6 @@ ListingTotals ListCallers(int32_t recordCount, const RunOptions& options, const 
   char lastProcessed[kUserNameWidth];
   std::optional<std::string_view> lastProcessedName;
   int32_t untilLook = 1;  // the first look comes after the first record
-  int32_t lookedAt = 0;
   for (int32_t k = 1; k <= recordCount;) {
     const std::span<const uint8_t> records = ReadNextCallers(store, recordCount - k + 1);
     for (size_t at = 0; at < records.size(); at += kCallerRecordSize, ++k) {
@@ -455,9 +454,8 @@ ListingTotals ListCallers(int32_t recordCount, const RunOptions& options, const 
       }
       // The timer event may end the run at a look; the lines so far stay in the file.
       if (--untilLook == 0 || k == recordCount) {
-        ShowListingProgress(k, recordCount, k - lookedAt, record.UserName, lastProcessedName);
+        ShowListingProgress(k, recordCount, record.UserName, lastProcessedName);
         untilLook = kRecordsPerLook;
-        lookedAt = k;
       }
     }
   }

@@ -34,9 +34,15 @@ int propellerColumn = 0;
 int barLength = 0;
 double lastLiveFlush = -1;
 
+// Whether the terminal is sent what changed at `now`: once kLiveFlushInterval
+// has passed since the last time.
+bool FlushIsDue(double now) {
+  return lastLiveFlush < 0 || now - lastLiveFlush >= kLiveFlushInterval;
+}
+
 // Flushes the console once kLiveFlushInterval has passed since the last time.
 void FlushWhenDue(double now) {
-  if (lastLiveFlush >= 0 && now - lastLiveFlush < kLiveFlushInterval) return;
+  if (!FlushIsDue(now)) return;
   lastLiveFlush = now;
   ConsoleFlush();
 }
@@ -105,16 +111,11 @@ void ShowQuietLine() {
 }
 
 void PropellerStep() {
-  PropellerSteps(1);
-  if (quiet) FlushWhenDue();
-}
-
-void PropellerSteps(int32_t steps) {
-  if (!quiet || steps <= 0) return;
+  if (!quiet) return;
   // Each step shows the character at the index, then moves the index on.
-  propellerIndex = (propellerIndex - 1 + (steps - 1)) % 4 + 1;
   WritePropeller();
   propellerIndex = propellerIndex % 4 + 1;
+  FlushWhenDue();
 }
 
 void FinishPropeller() {
@@ -140,16 +141,21 @@ void ShowLastProcessedValue(std::string_view userName) {
   ShowValue(kLastProcessedRow, userName);
 }
 
-void ShowListingProgress(int32_t done, int32_t total, int32_t steps, std::string_view reading,
+void ShowListingProgress(int32_t done, int32_t total, std::string_view reading,
                          std::optional<std::string_view> lastProcessed) {
+  const double now = MonotonicSeconds();
   if (quiet) {
-    PropellerSteps(steps);
+    // One step of the propeller for each frame the terminal is sent: the
+    // sysop sees it turn, whatever the number of records between frames.
+    if (FlushIsDue(now)) {
+      WritePropeller();
+      propellerIndex = propellerIndex % 4 + 1;
+    }
   } else {
     UpdateBar(done, total);
     ShowValue(kReadingRow, reading);
     if (lastProcessed) ShowValue(kLastProcessedRow, *lastProcessed);
   }
-  const double now = MonotonicSeconds();
   FlushWhenDue(now);
   ServeTimerEvents(now);
 }

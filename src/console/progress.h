@@ -28,9 +28,6 @@ void ResetPropeller();
 void ShowQuietLine();
 // The next propeller character at its place (quiet mode only).
 void PropellerStep();
-// The propeller moved on `steps` characters at once: it shows what that many
-// PropellerStep calls would leave, written once.
-void PropellerSteps(int32_t steps);
 // The "*" at the propeller's place once the last record has been read.
 void FinishPropeller();
 
@@ -52,13 +49,14 @@ void ShowLastProcessedValue(std::string_view userName);
 // records between looks cost nothing of the console.
 inline constexpr int32_t kRecordsPerLook = 256;
 
-// One look of the listing at record `done` of `total`: in quiet mode the
-// propeller moved on `steps` characters (one per record since the last look);
-// otherwise the bar, "Reading" (`reading`, the name of record `done`) and
-// "Last processed" (the name of the last record that passed the filters, once
-// there is one). Then one clock read: the terminal is sent what changed, at
-// most 20 times a second, and the timer event is served.
-void ShowListingProgress(int32_t done, int32_t total, int32_t steps, std::string_view reading,
+// One look of the listing at record `done` of `total`, with one clock read:
+// in quiet mode, when the terminal is due its next frame, the propeller's
+// next character (so each frame shows the one after the last, and the
+// propeller turns); otherwise the bar, "Reading" (`reading`, the name of
+// record `done`) and "Last processed" (the name of the last record that
+// passed the filters, once there is one). Then the terminal is sent what
+// changed, at most 20 times a second, and the timer event is served.
+void ShowListingProgress(int32_t done, int32_t total, std::string_view reading,
                          std::optional<std::string_view> lastProcessed);
 
 // The timer event: ends the run with "Execution halted..." when ESC is waiting;

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "base/error_handling.h"
 #include "console/progress_fixture.h"
 #include "console/screen.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/timer.h"
@@ -34,6 +36,32 @@ TEST_F(ProgressTest, PropellerOverFiveRecordsSitsBetweenTheParentheses) {
   EXPECT_EQ(Take(), move + "*");
   EXPECT_THROW(EndRun(), RunEnded);
   EXPECT_EQ(Take(), "\r\n");
+}
+
+// The listing looks at the console every few hundred records; the
+// propeller moves on one character for each frame the terminal is due (20 a
+// second), so every frame the sysop sees shows the next character, however
+// many records lie between two frames.
+TEST_F(ProgressTest, EachFrameOfTheListingShowsThePropellersNextCharacter) {
+  SetQuietMode(true);
+  ResetProgressBar();
+  ShowQuietLine();
+  Take();
+  const std::string move = "\x1b[" + std::to_string(kQuiet.size() - 1) + "G";
+  const char* glyphs[] = {"\xe2\x94\x80", "\\", "|", "/", "\xe2\x94\x80", "\\"};
+  int32_t done = 0;
+  for (const char* glyph : glyphs) {
+    for (int look = 0; look < 5; ++look) {
+      done += kRecordsPerLook;
+      ShowListingProgress(done, 100000, "CALLER", std::nullopt);
+      // The first look of a frame draws the next character; the others
+      // within the frame's time leave it as it is.
+      EXPECT_EQ(Take(), look == 0 ? move + glyph : "") << done;
+    }
+    SleepSeconds(0.051);
+  }
+  FinishPropeller();
+  EXPECT_EQ(Take(), move + "*");
 }
 
 TEST_F(ProgressTest, BarSendsOnlyItsNewCells) {

@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -258,6 +262,72 @@ TEST_F(TerminalTest, FramesShowReadingAndLastProcessedOfTheSameCaller) {
   ASSERT_TRUE(WaitForEnd(20));
   EXPECT_GE(frames, 2) << "too few frames caught to tell";
   ExpectSaneTerminal(pane);
+}
+
+// The quiet line's propeller turns while a long store is listed: each frame
+// the terminal is sent shows the next character of "─\\|/", so the pane,
+// read again and again during the listing, shows at least three of them. At
+// twenty times the speed the terminal is sent 400 frames a second; three
+// readers at uneven moments catch it at unrelated places of the turn. A
+// busy machine may read the pane too seldom in one listing to tell, so the
+// run is repeated, at most three times, until the readings tell.
+TEST_F(TerminalTest, QuietLinesPropellerTurnsDuringALongListing) {
+  tools::SampleBoard board = MakeBoard();
+  // A million calls of one caller: a listing long enough to be read often.
+  constexpr int kRecords = 1000000;
+  tools::SampleRecord caller;
+  caller.UserName = "CALLER";
+  const std::string record = tools::StoreRecordBytes(caller);
+  std::string store = tools::StoreHeaderBytes({"3.30", tools::DayKeyOf(2026, 12, 22), kRecords});
+  store.reserve(store.size() + record.size() * kRecords);
+  for (int k = 0; k < kRecords; ++k) store += record;
+  tools::WriteFileBytes(board.StorePath(), store);
+  store.clear();
+  store.shrink_to_fit();
+  const std::string quietLine = "Quiet Mode -- Processing Callers, Please wait! ... (";
+  std::mutex mutex;
+  std::map<std::string, int> seen;  // what stood between the parentheses, how often
+  auto turned = [&] {
+    int glyphs = 0;
+    for (const char* glyph : {"\u2500", "\\", "|", "/"}) glyphs += seen.count(glyph) ? 1 : 0;
+    return glyphs >= 3;
+  };
+  for (int attempt = 1; attempt <= 3 && !turned(); ++attempt) {
+    SCOPED_TRACE("run " + std::to_string(attempt));
+    std::remove((board.NodeDir(1) + "/ended.txt").c_str());
+    TmuxPane pane(Command(board.NodeDir(1), {"TODAY", "-q"}, "@2026-12-22 14:34:00 x20"));
+    auto read = [&](int reader) {
+      std::minstd_rand pause(static_cast<unsigned>(attempt * 10 + reader));
+      auto end = Clock::now() + std::chrono::seconds(30);
+      while (!tools::FileExists(dir_ + "/ended.txt") && Clock::now() < end) {
+        for (const std::string& row : Rows(pane.Capture())) {
+          const size_t at = row.find(quietLine);
+          if (at == std::string::npos) continue;
+          const size_t from = at + quietLine.size();
+          const size_t close = row.find(')', from);
+          if (close == std::string::npos || close == from) continue;
+          std::lock_guard<std::mutex> lock(mutex);
+          ++seen[row.substr(from, close - from)];
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(pause() % 7000));
+      }
+    };
+    std::vector<std::thread> readers;
+    for (int reader = 0; reader < 3; ++reader) readers.emplace_back(read, reader);
+    for (std::thread& reader : readers) reader.join();
+    ASSERT_TRUE(WaitForEnd(20));
+    std::vector<std::string> rows = Rows(pane.Capture());
+    EXPECT_EQ(rows[1], quietLine + "*)");
+    ExpectSaneTerminal(pane);
+  }
+  seen.erase("*");
+  seen.erase(" ");
+  std::string shown;
+  for (const auto& [glyph, times] : seen) {
+    shown += glyph + " " + std::to_string(times) + " times; ";
+    EXPECT_TRUE(glyph == "\u2500" || glyph == "\\" || glyph == "|" || glyph == "/") << glyph;
+  }
+  EXPECT_GE(seen.size(), 3u) << "the propeller showed only " << shown;
 }
 
 }  // namespace
