@@ -24,13 +24,16 @@ for arch in win64 win32; do
   echo "== build ($arch)"
   cmake --preset "$arch" >/dev/null
   cmake --build --preset "$arch" -j "$jobs"
-  # Only the Windows system libraries may be needed, nothing of the compiler's.
-  dlls=$("$triple-objdump" -p "build-$arch/visitlog.exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z')
-  for dll in $dlls; do
-    case "$dll" in
-      kernel32.dll | msvcrt.dll | user32.dll | advapi32.dll) ;;
-      *) echo "visitlog.exe ($arch) needs $dll" >&2; exit 1 ;;
-    esac
+  # The programs the ZIP ships may need only the Windows system libraries,
+  # nothing of the compiler's.
+  for program in visitlog bbsview make_sample_board hold_file; do
+    dlls=$("$triple-objdump" -p "build-$arch/$program.exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z')
+    for dll in $dlls; do
+      case "$dll" in
+        kernel32.dll | msvcrt.dll | user32.dll | advapi32.dll) ;;
+        *) echo "$program.exe ($arch) needs $dll" >&2; exit 1 ;;
+      esac
+    done
   done
   echo "== tests ($arch, under Wine)"
   stop_wine

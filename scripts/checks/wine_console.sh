@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The Windows build's console in a real terminal: builds the 64-bit
-# visitlog.exe with mingw-w64 and runs the Wine terminal tests
-# (build/tests/visitlog_wine_tests from tests/console/wine_*_posix_test.cc):
-# tmux panes of 80 x 25 running the program under Wine (opening screen,
-# quiet line, ESC halt, Ctrl-C, the terminal afterwards, plain output into
-# a pipe).
+# visitlog.exe and bbsview.exe with mingw-w64 and runs the Wine terminal
+# tests (build/tests/visitlog_wine_tests from tests/*/wine_*_posix_test.cc):
+# tmux panes of 80 x 25 running the programs under Wine (the door's opening
+# screen, quiet line, ESC halt, Ctrl-C, the terminal afterwards, plain
+# output into a pipe; the viewer's pages, glyphs, colours and keys).
 # Installs what it needs; every wait is bounded.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -15,7 +15,7 @@ jobs=$(nproc)
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs" --target visitlog visitlog_wine_tests
 cmake --preset win64 >/dev/null
-cmake --build --preset win64 -j "$jobs" --target visitlog
+cmake --build --preset win64 -j "$jobs" --target visitlog bbsview
 
 # A Wine prefix of this check's own, made once; a wineserver that stays up
 # between the runs keeps each start short.
@@ -25,7 +25,8 @@ wineserver -p 30
 timeout 300 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
 
 status=0
-VISITLOG_WINDOWS_COMMAND="/usr/lib/wine/wine64 $PWD/build-win64/visitlog.exe" timeout 900 \
+VISITLOG_WINDOWS_COMMAND="/usr/lib/wine/wine64 $PWD/build-win64/visitlog.exe" \
+  VISITLOG_WINDOWS_VIEWER="/usr/lib/wine/wine64 $PWD/build-win64/bbsview.exe" timeout 900 \
   build/tests/visitlog_wine_tests --gtest_brief=1 || status=$?
 wineserver -k || true
 exit "$status"

@@ -188,8 +188,10 @@ int ParseOptions(int argc, char** argv, Options* options) {
   return -1;
 }
 
+// The file's name without its directory, in either host's way of writing
+// paths (a web page's title).
 std::string BaseName(const std::string& path) {
-  size_t slash = path.find_last_of('/');
+  size_t slash = path.find_last_of("/\\:");
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
