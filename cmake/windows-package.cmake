@@ -15,6 +15,7 @@ set(VISITLOG_ZIP_ROOT VISITLOG)
 set(VISITLOG_WINDOWS_TEXTS
     packaging/windows/README.TXT README.TXT
     packaging/windows/VISITLOG.TXT VISITLOG.TXT
+    packaging/windows/BBSVIEW.TXT BBSVIEW.TXT
     packaging/windows/DEMO.BAT DEMO.BAT
     LICENSE LICENSE.TXT
     packaging/changelog CHANGES.TXT)
@@ -31,7 +32,7 @@ while(VISITLOG_WINDOWS_TEXTS)
 endwhile()
 add_custom_target(windows_docs ALL DEPENDS ${VISITLOG_WINDOWS_DOCS})
 
-install(TARGETS visitlog make_sample_board RUNTIME DESTINATION ${VISITLOG_ZIP_ROOT})
+install(TARGETS visitlog bbsview make_sample_board hold_file RUNTIME DESTINATION ${VISITLOG_ZIP_ROOT})
 install(FILES ${VISITLOG_WINDOWS_DOCS} DESTINATION ${VISITLOG_ZIP_ROOT})
 # The sample board as make_sample_board writes it (tests/tools keeps the
 # two alike); its directories that hold no file yet are made here.

@@ -16,8 +16,12 @@ if errorlevel 1 goto cannot_write
 for %%n in (1 2 3) do call :node %%n
 
 echo.
-echo == the display file the board now shows its callers:
+echo == the display file the board now shows its callers, as they see it:
 echo    %BOARD%\DISPLAY\C0\TODAY.BBS
+"%HERE%bbsview.exe" "%BOARD%\DISPLAY\C0\TODAY.BBS"
+echo.
+echo == the day's calls in the store %BOARD%\DATA\VISITLOG.DAT
+"%HERE%bbsview.exe" --store "%BOARD%\DATA\VISITLOG.DAT"
 echo.
 echo What a run on node 1 would use now, writing nothing:
 echo    cd /d %BOARD%\NODES\NODE1

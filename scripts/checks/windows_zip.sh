@@ -21,7 +21,7 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   $sudo dpkg --add-architecture i386
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
 fi
-need_packages cmake ninja-build g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest \
+need_packages cmake ninja-build g++ g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest \
   wine wine64 wine32:i386 unzip
 
 passed=0
@@ -85,11 +85,16 @@ windows_text() {
 
 # No instruction that only works on Linux: shell scripts, Linux paths and
 # tools, the TZ setting (Windows keeps its own zone).
+# The settings of a Samba file server (the indented block after a line
+# that names smb.conf) are the server's, not steps on a Windows node, and
+# are let be.
 no_linux_instructions() {
-  LC_ALL=C grep -naE -e '#!/bin/' -e '(^|[ "=])/(srv|usr|var|etc|home|tmp|opt)/' \
-    -e '\b(apt-get|apt|sudo|dpkg|crontab|cron|logrotate|chmod|chown|systemctl|groff)\b' \
-    -e '\bman (visitlog|bbsview)' -e '\bexport [A-Z]' -e '\.sh\b' -e '\bTZ=' -e '\$\{?[A-Z]' \
-    -e '~/' -e '\bbuild/' -e '\bcmake\b' "$1" && return 1
+  tr -d '\r' <"$1" | awk '/smb\.conf/ { server = 1; next }
+    server && /^(      |$)/ { next } { server = 0; printf "%d:%s\n", NR, $0 }' |
+    LC_ALL=C grep -aE -e '#!/bin/' -e '(^|[ "=])/(srv|usr|var|etc|home|tmp|opt)/' \
+      -e '\b(apt-get|apt|sudo|dpkg|crontab|cron|logrotate|chmod|chown|systemctl|groff)\b' \
+      -e '\bman (visitlog|bbsview)' -e '\bexport [A-Z]' -e '\.sh\b' -e '\bTZ=' -e '\$\{?[A-Z]' \
+      -e '~/' -e '\bbuild/' -e '\bcmake\b' && return 1
   return 0
 }
 
@@ -147,9 +152,67 @@ guide_block() {
   ' "$1" | tr -d '\r'
 }
 
+# The viewer's exports are the Linux viewer's, byte for byte.
+same_export() {  # same_export NAME WINDOWS_ARGUMENTS... -- LINUX_ARGUMENTS...
+  local name=$1
+  shift
+  local windows=() linux=()
+  while [ "$1" != -- ]; do windows+=("$1"); shift; done
+  shift
+  linux=("$@")
+  wine_run "$work/$name.windows" wine 'C:\VISITLOG\bbsview.exe' "${windows[@]}" || return 1
+  build/bbsview "${linux[@]}" >"$work/$name.linux" || return 1
+  cmp "$work/$name.windows" "$work/$name.linux"
+}
+writes_page() {
+  wine_run "$work/page.out" wine 'C:\VISITLOG\bbsview.exe' \
+    'C:\VISITLOG\SAMPLE\WC\DISPLAY\C0\TODAY.BBS' -o 'C:\VISITLOG\SAMPLE\TODAY.HTM' &&
+    cmp "$root/SAMPLE/TODAY.HTM" "$work/html.linux"
+}
+refuses_display_as_store() {
+  wine_run "$work/refused.out" wine 'C:\VISITLOG\bbsview.exe' \
+    --store 'C:\VISITLOG\SAMPLE\WC\DISPLAY\C0\TODAY.BBS'
+  [ $? -eq 1 ]
+}
+# The guide's ARCHIVE.BAT twice: the day's file, the same both times.
+archive_twice() {
+  local day name
+  day=$(od -A n -t d4 -j 4 -N 4 "$store" | tr -d ' ')
+  name="$root/SAMPLE/WC/ARCHIVE/CALLS-20${day:0:2}-${day:2:2}-${day:4:2}.CSV"
+  wine_run "$work/archive1.out" wine cmd /c 'C:\VISITLOG\SAMPLE\WC\ARCHIVE.BAT' || return 1
+  [ -s "$name" ] || { echo "no $name"; ls -R "$root/SAMPLE/WC/ARCHIVE"; return 1; }
+  cp "$name" "$work/archive1.csv"
+  wine_run "$work/archive2.out" wine cmd /c 'C:\VISITLOG\SAMPLE\WC\ARCHIVE.BAT' || return 1
+  cmp "$name" "$work/archive1.csv" && build/bbsview --store "$store" --csv | cmp - "$name"
+}
+# The guide's lock test on one machine: one holder as a node updating, a
+# second as a node waiting for it, a third as a node reading the display.
+locks_meet() {
+  local fifo="$work/hold.fifo" holder
+  rm -f "$fifo"
+  mkfifo "$fifo"
+  wine 'C:\VISITLOG\hold_file.exe' 'C:\VISITLOG\LOCKTEST.TMP' update <"$fifo" >"$work/holder.out" 2>&1 &
+  holder=$!
+  exec 7>"$fifo"
+  for _ in $(seq 600); do grep -q held "$work/holder.out" && break; sleep 0.1; done
+  wine_run "$work/waiter.out" wine 'C:\VISITLOG\hold_file.exe' 'C:\VISITLOG\LOCKTEST.TMP' reader
+  wine_run "$work/reader.out" wine 'C:\VISITLOG\hold_file.exe' 'C:\VISITLOG\LOCKTEST.TMP' display
+  exec 7>&-
+  wait $holder
+  cat "$work/holder.out" "$work/waiter.out" "$work/reader.out"
+  grep -qx held <(tr -d '\r' <"$work/holder.out") &&
+    grep -qx 'refused 70' <(tr -d '\r' <"$work/waiter.out") &&
+    grep -qx held <(tr -d '\r' <"$work/reader.out")
+}
+
 # Waits out the last minutes of the day: the sample's calls are of today,
 # and a run after midnight would start the store of the next day.
 while [ "$(date +%H%M)" -ge 2357 ]; do sleep 10; done
+
+if ! cmake --preset default >/dev/null || ! cmake --build --preset default --target bbsview >/dev/null; then
+  echo "windows_zip: FAILED: the Linux viewer, which the exports are compared with, did not build"
+  exit 1
+fi
 
 for arch in win64 win32; do
   echo "== windows_zip $arch (at $(date '+%Y-%m-%d %H:%M:%S %Z'))"
@@ -207,6 +270,24 @@ for arch in win64 win32; do
   check "the bulletin shows the dropped carriers" times_found "$bulletin" 'DROPPED CARRIER' 2
   check "the bulletin ends with the statistics" statistics "$bulletin"
   check "the store holds the day's six calls" store_holds "$store" 6
+  check "DEMO.BAT showed the bulletin with the viewer" holds "$work/demo.out" "5 calls recorded"
+  check "DEMO.BAT listed the store" holds "$work/demo.out" "VISITLOG.DAT, version 3.30, day"
+
+  # The viewer's exports, as the guide and BBSVIEW.TXT give them.
+  for form in --csv --json --table; do
+    check "bbsview.exe --store $form is the Linux viewer's" same_export "store$form" \
+      --store 'C:\VISITLOG\SAMPLE\WC\DATA\VISITLOG.DAT' "$form" -- --store "$store" "$form"
+  done
+  check "bbsview.exe --html is the Linux viewer's" same_export html \
+    --html 'C:\VISITLOG\SAMPLE\WC\DISPLAY\C0\TODAY.BBS' -- --html "$bulletin"
+  check "bbsview.exe -o TODAY.HTM writes the web page" writes_page
+  check "bbsview.exe refuses a display file as a store" refuses_display_as_store
+
+  # The guide's nightly archive, on the sample's store.
+  guide_block "$root/README.TXT" 'ARCHIVE.BAT:' | sed 's/C:\\WC\\/C:\\VISITLOG\\SAMPLE\\WC\\/g' |
+    sed 's/$/\r/' >"$root/SAMPLE/WC/ARCHIVE.BAT"
+  check "the guide's ARCHIVE.BAT keeps the day's calls, the same when run twice" archive_twice
+  check "the guide's lock test: a node waits for another's hold" locks_meet
 
   # --check on the sample board made afresh, and with a part missing.
   wine_run "$work/make.out" wine 'C:\VISITLOG\make_sample_board.exe' 'C:\VISITLOG\SAMPLE'
