@@ -239,7 +239,6 @@ TEST_F(TerminalTest, FramesShowReadingAndLastProcessedOfTheSameCaller) {
   tools::WriteFileBytes(board.StorePath(),
                         tools::StoreBytes(tools::DayKeyOf(2026, 12, 22), records));
   records.clear();
-  TmuxPane pane(Command(board.NodeDir(1), {"TODAY"}, "@2026-12-22 14:34:00 x20"));
   // The caller number on a value row, or 0 when the row shows no caller.
   auto numberOn = [](const std::string& row, const std::string& label) {
     const std::string marker = label + "CALLER ";
@@ -247,21 +246,28 @@ TEST_F(TerminalTest, FramesShowReadingAndLastProcessedOfTheSameCaller) {
     if (at == std::string::npos) return 0;
     return std::atoi(row.substr(at + marker.size(), 7).c_str());
   };
+  // The frames are caught by chance: on a busy machine a run can pass
+  // between two looks at the pane, so it is run again, three times at most,
+  // until two frames are caught. Every frame caught is checked.
   int frames = 0;
-  auto end = Clock::now() + std::chrono::seconds(30);
-  while (!tools::FileExists(dir_ + "/ended.txt") && Clock::now() < end) {
-    std::vector<std::string> rows = Rows(pane.Capture());
-    if (rows.size() < 13) continue;
-    const int reading = numberOn(rows[11], "Reading       : ");
-    const int last = numberOn(rows[12], "Last processed: ");
-    if (reading == 0 || last == 0) continue;
-    ++frames;
-    const int listed = reading % 4 != 0 ? reading : reading - 1;
-    EXPECT_EQ(last, listed) << "Reading " << reading;
+  for (int run = 0; run < 3 && frames < 2; ++run) {
+    std::remove((board.NodeDir(1) + "/ended.txt").c_str());
+    TmuxPane pane(Command(board.NodeDir(1), {"TODAY"}, "@2026-12-22 14:34:00 x20"));
+    auto end = Clock::now() + std::chrono::seconds(30);
+    while (!tools::FileExists(dir_ + "/ended.txt") && Clock::now() < end) {
+      std::vector<std::string> rows = Rows(pane.Capture());
+      if (rows.size() < 13) continue;
+      const int reading = numberOn(rows[11], "Reading       : ");
+      const int last = numberOn(rows[12], "Last processed: ");
+      if (reading == 0 || last == 0) continue;
+      ++frames;
+      const int listed = reading % 4 != 0 ? reading : reading - 1;
+      EXPECT_EQ(last, listed) << "Reading " << reading;
+    }
+    ASSERT_TRUE(WaitForEnd(20));
+    ExpectSaneTerminal(pane);
   }
-  ASSERT_TRUE(WaitForEnd(20));
-  EXPECT_GE(frames, 2) << "too few frames caught to tell";
-  ExpectSaneTerminal(pane);
+  EXPECT_GE(frames, 2) << "too few frames caught to tell, in three runs";
 }
 
 // The quiet line's propeller turns while a long store is listed: each frame
