@@ -2,11 +2,16 @@
 // plain sequential read of the same file. A store of 1,000,000 records is
 // written in a temporary directory, then read record by record through
 // OpenStoreForDisplay / ReadNextCaller and, for comparison, in 64 KiB reads.
+// Then the look for the same call that a run makes under the update handle
+// before it appends (HoldsSameCall over the last kLookBackRecords records),
+// for a call the store does not hold (the whole window compared), against
+// opening the store for update.
 //
 //   store_read_bench [--records N]
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -83,5 +88,31 @@ int main(int argc, char** argv) {
   std::printf("%lld records (%lld bytes): sequential read %.3f s, store listing %.3f s (%.2fx)%s\n",
               static_cast<long long>(count), static_cast<long long>(total), plain, listing,
               listing / plain, sum == 0 && count > 1 ? " (check sum 0?)" : "");
+
+  // The same node, times and number of calls as stored calls, another name:
+  // every record of the window is compared, none matches.
+  CallerRecord absent;
+  absent.UserName = "Caller Who Never Called";
+  constexpr int kLooks = 1000;
+  int found = 0;
+  start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kLooks; ++i) {
+    CallerStore update;
+    OpenStoreForUpdate(dayKey, config, names, &update);
+    CloseStore(&update);
+  }
+  const double opening = Since(start) / kLooks;
+  CallerStore update;
+  OpenStoreForUpdate(dayKey, config, names, &update);
+  start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kLooks; ++i) found += HoldsSameCall(absent, &update) ? 1 : 0;
+  const double look = Since(start) / kLooks;
+  CloseStore(&update);
+  std::printf(
+      "look for the same call over the last %d records (%zu bytes): %.1f us a run; "
+      "opening the store for update %.1f us%s\n",
+      std::min<int>(kLookBackRecords, count),
+      static_cast<size_t>(std::min<int>(kLookBackRecords, count)) * kCallerRecordSize, look * 1e6,
+      opening * 1e6, found != 0 ? " (found a call that is not there?)" : "");
   return 0;
 }

@@ -46,6 +46,16 @@ std::string CallerNotRecorded(const RunOutcome& o) {
     case CallerResult::NoCaller:
       return "no caller recorded: DOOR.SYS names no caller (its user name line is empty)" +
              DropFileDeletedText(o);
+    case CallerResult::AlreadyRecorded:
+      return "caller " + o.CallerName + " already recorded: the store holds the same call " +
+             "(node, log-on, log-off " + o.LogoffLine + ", name and number of calls), so " +
+             "nothing was added" + DropFileDeletedText(o);
+    case CallerResult::Recorded:
+      // After a report the sysop may run the door again: the call is in
+      // the store, and a second run within the two minutes adds nothing.
+      if (o.Report.empty()) return "";
+      return "caller " + o.CallerName + " was recorded before the report; a run again does " +
+             "not record the call twice";
     default:
       return "";
   }
@@ -92,6 +102,9 @@ std::string OutcomeSummary(const RunOutcome& o) {
       break;
     case CallerResult::NoCaller:
       caller = "not recorded: DOOR.SYS names no caller";
+      break;
+    case CallerResult::AlreadyRecorded:
+      caller = "not recorded: " + o.CallerName + " already recorded";
       break;
     case CallerResult::NotReached:
       caller = "not recorded";

@@ -15,9 +15,10 @@ namespace visitlog {
 enum class CallerResult {
   NotReached,  // the run ended before the capture
   Recorded,
-  NoDropFile,  // DOOR.SYS missing (or its directory)
-  NoCaller,    // DOOR.SYS names nobody (an empty name line)
-  Stale,       // the log-off time is more than two minutes old
+  NoDropFile,       // DOOR.SYS missing (or its directory)
+  NoCaller,         // DOOR.SYS names nobody (an empty name line)
+  Stale,            // the log-off time is more than two minutes old
+  AlreadyRecorded,  // the store holds the same call already (nothing appended)
 };
 
 struct RunOutcome {

@@ -88,14 +88,23 @@ void RunSteps(std::string_view commandLine) {
   // The caller is read from the board's files before the store's update
   // handle is taken: while it is held every other node waits, so nothing
   // that can wait for another process (the user file held by the board, a
-  // slow share) may run under it; only the append does.
+  // slow share) may run under it; only the look for the same call and the
+  // append do.
   const LocalDateTime captureTime = LocalNow();
-  const DropFileCall call = ReadCaller(config, names, captureTime);
+  DropFileCall call = ReadCaller(config, names, captureTime);
   ServeTimerEvents();
   CallerStore store;
   OpenStoreForUpdate(CurrentDaysAt(date, today), config, names, &store);
   ServeTimerEvents();
-  if (call.Result == CallerResult::Recorded) AppendCaller(call.Record, &store);
+  if (call.Result == CallerResult::Recorded) {
+    // Under the update handle, so that two runs for one call (a retry, a
+    // second door, two runs at once) store it once.
+    if (HoldsSameCall(call.Record, &store)) {
+      call.Result = CallerResult::AlreadyRecorded;
+    } else {
+      AppendCaller(call.Record, &store);
+    }
+  }
   NoteCapture(call, captureTime, &outcome);
   ServeTimerEvents();
 

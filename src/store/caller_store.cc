@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "base/error_handling.h"
@@ -180,6 +181,32 @@ int32_t OpenStoreForUpdate(const CurrentDays& days, const BbsConfig& config, con
 int32_t OpenStoreForUpdate(int32_t dayKey, const BbsConfig& config, const FileNames& names,
                            CallerStore* store) {
   return OpenStore({dayKey, dayKey}, config, names, store);
+}
+
+bool HoldsSameCall(const CallerRecord& record, CallerStore* store) {
+  const int32_t count = store->RunCount;
+  const int32_t looked = std::min(count, kLookBackRecords);
+  if (looked <= 0) return false;
+  std::vector<uint8_t> records(static_cast<size_t>(looked) * kCallerRecordSize);
+  // The records counted lie within the file (the count was kept to them);
+  // the read is the first step of writing the caller's record.
+  Guarded(Handler::CallerStoreError, location::kStoreRecordWrite, store->ReportedName, [&] {
+    return ReadExactAt(store->UpdateHandle, CallerRecordOffset(count - looked), records);
+  });
+  const RecordBytes call = EncodeCallerRecord(record);
+  auto same = [&](const uint8_t* stored, FieldPlace field) {
+    return std::memcmp(stored + field.Offset, call.data() + field.Offset, field.Width) == 0;
+  };
+  // The newest first: a second run for the same call comes soon after the first.
+  for (int32_t k = looked - 1; k >= 0; --k) {
+    const uint8_t* stored = records.data() + static_cast<size_t>(k) * kCallerRecordSize;
+    if (same(stored, record_field::kNode) && same(stored, record_field::kLogonTime) &&
+        same(stored, record_field::kLogoffTime) && same(stored, record_field::kUserName) &&
+        same(stored, record_field::kCallCount)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 int32_t AppendCaller(const CallerRecord& record, CallerStore* store) {

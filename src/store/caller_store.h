@@ -65,6 +65,19 @@ int32_t OpenStoreForUpdate(const CurrentDays& days, const BbsConfig& config, con
 // The same with only `dayKey` as the current day.
 int32_t OpenStoreForUpdate(int32_t dayKey, const BbsConfig& config, const FileNames& names,
                            CallerStore* store);
+// How many of the day's records, the last ones, are looked through for the
+// call a run is about to append (about 315 KB). A call is recorded only
+// within two minutes of its log-off, so a second run for the same call
+// (the sysop retrying after a report or ESC, a second door in the same
+// event, the board starting the door again) comes within those minutes;
+// 4,096 records are more than a board of 250 nodes appends in them.
+inline constexpr int32_t kLookBackRecords = 4096;
+
+// Whether one of the last kLookBackRecords records of the run's count is the
+// same call as `record`: the same node, log-on, log-off, name and number of
+// calls (a real second call of a caller always counts one call more). Reads
+// through the update handle, so no other node appends meanwhile.
+bool HoldsSameCall(const CallerRecord& record, CallerStore* store);
 // Writes the record behind the last one, then the header. Returns the new count.
 int32_t AppendCaller(const CallerRecord& record, CallerStore* store);
 void CloseStore(CallerStore* store);

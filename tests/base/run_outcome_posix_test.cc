@@ -88,9 +88,12 @@ TEST_F(RunOutcomeTest, EachIncompleteRunSaysWhyInOneLine) {
       {"no DOOR.SYS", kInTime, 0,
        "visitlog: no caller recorded: no DOOR.SYS in the current directory (host path " + home +
            "/NODES/NODE1/DOOR.SYS: No such file or directory)"},
+      // The caller was recorded before the report: the sysop is told, so
+      // that a run again is known to add nothing.
       {"report", kInTime, 0,
        "visitlog: >> Line 10130 , error 76 on accessing TODAY.BBS << (host path " + home +
-           "/DISPLAY/C0: no such directory)"},
+           "/DISPLAY/C0: no such directory)\nvisitlog: caller John Doe was recorded before the "
+           "report; a run again does not record the call twice"},
       // The caller is read before the store is opened: the user file is the
       // first file of the data directory the run reaches.
       {"unmapped drive", kInTime, 'C',
@@ -154,6 +157,10 @@ TEST_F(RunOutcomeTest, TheRunLogHasOneLinePerRun) {
   Run({"TODAY"}, kInTime, true);
   Run({"TODAY"}, kLate, true);
   tools::RemoveTree(board_.DisplayDir(0));
+  // The caller's next call (the same call again would be found stored).
+  tools::SampleCaller next;
+  next.CallCount = 13;
+  tools::WriteDoorSys(board_, 1, next);
   Run({"TODAY"}, kInTime, true);
   std::vector<std::string> lines = Lines(tools::ReadFileBytes(LogPath()));
   ASSERT_EQ(lines.size(), 3u);
@@ -196,7 +203,10 @@ TEST_F(RunOutcomeTest, ALineTheDiskCannotTakeWholeIsNotAddedInPart) {
   const std::vector<std::string> lines = Lines(tools::ReadFileBytes(LogPath()));
   ASSERT_EQ(lines.size(), 1001u);
   EXPECT_EQ(lines[999], "2026-12-21 10:00:00 node 1 | recorded Someone Else | 1 listed | 0.010 s");
-  EXPECT_EQ(lines[1000].substr(0, 46), "2026-12-22 14:32:00 node 1 | recorded John Doe");
+  // The first of the runs stored the call (its line was the one the disk
+  // could not take); this one finds it stored.
+  EXPECT_EQ(lines[1000].substr(0, 70),
+            "2026-12-22 14:32:00 node 1 | not recorded: John Doe already recorded |");
 }
 
 TEST_F(RunOutcomeTest, ThirtyTwoNodesEndingAtOnceWriteThirtyTwoWholeLines) {

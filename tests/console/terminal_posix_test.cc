@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <string>
@@ -218,6 +219,52 @@ TEST_F(TerminalTest, EscDuringTheErrorLineReportHasNoEffect) {
   // The report's screen was the alternate one; its summary stays below the banner.
   EXPECT_EQ(rows[0], kBanner);
   EXPECT_EQ(rows[1].substr(0, 60), "visitlog: >> Line 10130 , error 76 on accessing TODAY.BBS <<");
+  ExpectSaneTerminal(pane);
+}
+
+// ESC after the caller was stored keeps DOOR.SYS, even under -k; the sysop
+// runs the door again, and that run finds the call in the store and adds
+// nothing. Another node holds the display file, so the run is retrying its
+// creation, the caller already appended, when ESC is typed; it halts at the
+// step's end.
+TEST_F(TerminalTest, EscAfterTheCallerWasStoredThenARetryStoresTheCallOnce) {
+  tools::SampleBoard board = MakeBoard();
+  const std::string display = board.DisplayDir(0) + "/TODAY.BBS";
+  tools::WriteFileBytes(display, "yesterday's list\r\n");
+  auto holder = std::make_unique<DosFile>();
+  ASSERT_EQ(OpenDosFile(display, ShareMode::ReadWriteDenyWrite, holder.get()), 0);
+  TmuxPane pane(Command(board.NodeDir(1), {"TODAY", "-k"}, "@2026-12-22 14:32:00"));
+  ASSERT_TRUE(pane.WaitForText("Scanning Callers", 10)) << pane.Capture();
+  pane.SendKeys({"Escape"});
+  // Past the first second of the run (the ESC check's first turn), well
+  // within the few seconds the display file's creation keeps trying.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+  holder.reset();
+  ASSERT_TRUE(WaitForEnd(20));
+  std::vector<std::string> rows = Rows(pane.Capture());
+  EXPECT_EQ(rows[1], "Execution halted...");
+  const std::string doorSys = board.NodeDir(1) + "/DOOR.SYS";
+  EXPECT_TRUE(tools::FileExists(doorSys)) << "a halted run keeps DOOR.SYS under -k";
+  int32_t dayKey = 0;
+  int32_t count = 0;
+  std::vector<tools::SampleRecord> stored =
+      tools::ParseStoreRecords(tools::ReadFileBytes(board.StorePath()), &dayKey, &count);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(stored[0].UserName.substr(0, 8), "John Doe");
+
+  test_support::RunSetup retry;
+  retry.Arguments = {"TODAY", "-k"};
+  retry.Directory = board.NodeDir(1);
+  retry.Environment["WCNODEID"] = "1";
+  retry.FakeTime = "@2026-12-22 14:33:00";
+  test_support::RunResult result = test_support::RunVisitlog(retry);
+  EXPECT_EQ(result.Out.find(">> "), std::string::npos) << result.Out;
+  EXPECT_NE(result.Err.find("visitlog: caller John Doe already recorded: "), std::string::npos)
+      << result.Err;
+  tools::ParseStoreRecords(tools::ReadFileBytes(board.StorePath()), &dayKey, &count);
+  EXPECT_EQ(count, 1);
+  EXPECT_FALSE(tools::FileExists(doorSys));
+  EXPECT_NE(tools::ReadFileBytes(display).find("John Doe"), std::string::npos);
   ExpectSaneTerminal(pane);
 }
 

@@ -158,6 +158,7 @@ TEST_F(TerminalSignalsTest, FileSizeLimitIsAReportNotADeath) {
   // bytes); the display file of 41 callers does not.
   tools::MakeDirectories(board_.DisplayDir(0));
   std::vector<tools::SampleRecord> records(40);
+  for (tools::SampleRecord& r : records) r.UserName = "Earlier Caller";
   tools::WriteFileBytes(board_.StorePath(),
                         tools::StoreBytes(tools::DayKeyOf(2026, 12, 22), records));
   // Fifty times fast: the report's pause takes a fifth of a second.

@@ -220,6 +220,79 @@ TEST_F(CallerStoreTest, TheNextDaysStoreIsTheCurrentDaysOnlyInTheDaysLastTenMinu
   }
 }
 
+// The same call is the same node, log-on, log-off, name and number of
+// calls; the other fields may differ (a carrier mark the activity log gave
+// the second run, say). The store is written from the test's own layout.
+TEST_F(CallerStoreTest, HoldsSameCallFindsTheCallByItsFiveFields) {
+  const tools::SampleRecord sample;  // John Doe, node 1, 14:02 to 14:31, 12 calls
+  const struct {
+    const char* Label;
+    void (*Change)(tools::SampleRecord*);
+    bool Same;
+  } cases[] = {
+      {"the same record", [](tools::SampleRecord*) {}, true},
+      {"another node", [](tools::SampleRecord* r) { r->Node = 2; }, false},
+      {"another log-on", [](tools::SampleRecord* r) { r->LogonTime = 1403; }, false},
+      {"another log-off", [](tools::SampleRecord* r) { r->LogoffTime = 1432; }, false},
+      {"another name", [](tools::SampleRecord* r) { r->UserName = "John Dow"; }, false},
+      {"one call more", [](tools::SampleRecord* r) { r->CallCount = 13; }, false},
+      {"name in other case", [](tools::SampleRecord* r) { r->UserName = "JOHN DOE"; }, false},
+      {"other town, speed, tag, mark",
+       [](tools::SampleRecord* r) {
+         r->From = "Shelbyville";
+         r->Speed = 2400;
+         r->UserTag = "GUEST";
+         r->EcFlag = 'N';
+         r->Dropped = true;
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    tools::SampleRecord stored = sample;
+    c.Change(&stored);
+    tools::SampleRecord other;
+    other.UserName = "Someone Else";
+    WriteStore(tools::StoreBytes(kToday, {other, stored, other}));
+    CallerStore store;
+    ASSERT_EQ(OpenStoreForUpdate(kToday, config_, names_, &store), 3);
+    EXPECT_EQ(HoldsSameCall(test_support::SampleCallerRecord(sample), &store), c.Same);
+    CloseStore(&store);
+  }
+}
+
+// Only counted records are looked at, and of them the last kLookBackRecords:
+// the oldest record of that window is found, the one before it is not.
+TEST_F(CallerStoreTest, HoldsSameCallLooksAtTheLastCountedRecordsOnly) {
+  const tools::SampleRecord sample;
+  tools::SampleRecord other;
+  other.UserName = "Someone Else";
+  const int kWindow = 4096;  // about 315 KB of records
+  const struct {
+    const char* Label;
+    int Records;  // in the file
+    int Count;    // in the header
+    int At;       // the record that is the same call
+    bool Found;
+  } cases[] = {
+      {"the last record", kWindow + 100, kWindow + 100, kWindow + 99, true},
+      {"the oldest of the window", kWindow + 100, kWindow + 100, 100, true},
+      {"just before the window", kWindow + 100, kWindow + 100, 99, false},
+      {"behind the count", 10, 5, 7, false},
+      {"an empty day", 3, 0, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    std::vector<tools::SampleRecord> records(static_cast<size_t>(c.Records), other);
+    records[static_cast<size_t>(c.At)] = sample;
+    WriteStore(tools::StoreBytes(kToday, records, "3.30", c.Count));
+    CallerStore store;
+    ASSERT_EQ(OpenStoreForUpdate(kToday, config_, names_, &store), c.Count);
+    EXPECT_EQ(HoldsSameCall(test_support::SampleCallerRecord(sample), &store), c.Found);
+    CloseStore(&store);
+  }
+}
+
 TEST_F(CallerStoreTest, UpdateHandleDeniesOtherWritersAndDisplayDeniesNothing) {
   CallerStore store;
   OpenStoreForUpdate(kToday, config_, names_, &store);
