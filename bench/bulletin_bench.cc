@@ -18,6 +18,7 @@
 #include "console/progress.h"
 #include "current_directory.h"
 #include "platform/console.h"
+#include "run/run_sequence.h"
 #include "sample_board.h"
 #include "store/caller_store.h"
 #include "temp_tree.h"
@@ -122,7 +123,7 @@ int main(int argc, char** argv) {
   CallerStore store;
   OpenStoreForUpdate(kDayKey, config, names, &store);
   DisplayFile display;
-  SwitchStoreToReadingAndCreateDisplay(options, config, &store, &display);
+  BeginDisplay(options, config, &store, &display);
   WriteDisplayHeader(config, BuildCalendarDate(1992, 3, 15), &display);
   ListingTotals totals = ListCallers(store.RunCount, options, config, exclusions, &store, &display);
   WriteStatistics(totals, options, now, names, &store, &display);

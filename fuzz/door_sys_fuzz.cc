@@ -1,7 +1,8 @@
 // DOOR.SYS: the drop file the board leaves in the node's work directory. The
 // input becomes node 1's DOOR.SYS; the capture runs against the sample board
-// on a store of today holding no calls, and the store must afterwards hold
-// 0 or 1 records with a header of today.
+// in the program's order (the caller read, then a store of today holding no
+// calls opened for update and the call appended), and the store must
+// afterwards hold 0 or 1 records with a header of today.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,8 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   BbsConfig config = fuzz::SampleConfig();
   CallerStore store;
   bool completed = fuzz::RunStep([&] {
+    DropFileCall call = ReadCaller(config, fuzz::Names(), fuzz::FuzzNow());
     OpenStoreForUpdate(fuzz::kFuzzDayKey, config, fuzz::Names(), &store);
-    CaptureCaller(config, fuzz::Names(), fuzz::FuzzNow(), &store);
+    AppendCapturedCall(&call, &store);
     CloseStore(&store);
   });
   fuzz::EndOfRun();

@@ -16,6 +16,7 @@
 #include "bulletin/caller_lines.h"
 #include "bulletin/display_file.h"
 #include "bulletin/statistics.h"
+#include "run/run_sequence.h"
 #include "sample_board.h"
 #include "store/caller_capture.h"
 #include "store/caller_store.h"
@@ -43,9 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DisplayFile display;
   bool completed = fuzz::RunStep([&] {
     ExclusionList exclusions = LoadExclusionList(fuzz::Names());
+    DropFileCall call = ReadCaller(config, fuzz::Names(), fuzz::FuzzNow());
     OpenStoreForUpdate(days, config, fuzz::Names(), &store);
-    CaptureCaller(config, fuzz::Names(), fuzz::FuzzNow(), &store);
-    SwitchStoreToReadingAndCreateDisplay(options, config, &store, &display);
+    AppendCapturedCall(&call, &store);
+    BeginDisplay(options, config, &store, &display);
     WriteDisplayHeader(config, date, &display);
     ListingTotals totals =
         ListCallers(store.RunCount, options, config, exclusions, &store, &display);

@@ -88,14 +88,4 @@ void WriteDisplayHeader(const BbsConfig& config, const CalendarDate& date, Displ
   FlushDisplayLines(display);
 }
 
-void SwitchStoreToReadingAndCreateDisplay(const RunOptions& options, const BbsConfig& config,
-                                          CallerStore* store, DisplayFile* display) {
-  // The update handle denies other nodes their writes: it goes first, so
-  // they are not kept waiting while this display file is created.
-  CloseStore(store);
-  ResetRetryCounter();
-  CreateDisplayFile(options, config, display);
-  OpenStoreForDisplay(store);
-}
-
 }  // namespace visitlog

@@ -11,7 +11,6 @@
 #include "board/bbs_config.h"
 #include "board/calendar.h"
 #include "platform/dos_file.h"
-#include "store/caller_store.h"
 
 namespace visitlog {
 
@@ -52,11 +51,6 @@ void FlushDisplayLines(DisplayFile* display);
 // Writes the pending lines and closes the file (the display-file handler guards both).
 void CloseDisplayFile(DisplayFile* display);
 
-// The step from capture to listing: closes the store's update handle,
-// creates the display file and opens the store's read handle at its first
-// record.
-void SwitchStoreToReadingAndCreateDisplay(const RunOptions& options, const BbsConfig& config,
-                                          CallerStore* store, DisplayFile* display);
 // Creates (or empties) the display file in the chosen conference directory.
 void CreateDisplayFile(const RunOptions& options, const BbsConfig& config, DisplayFile* display);
 // Writes the four header lines and the queue with them; the line count is then 4.

@@ -96,20 +96,14 @@ void RunSteps(std::string_view commandLine) {
   CallerStore store;
   OpenStoreForUpdate(CurrentDaysAt(date, today), config, names, &store);
   ServeTimerEvents();
-  if (call.Result == CallerResult::Recorded) {
-    // Under the update handle, so that two runs for one call (a retry, a
-    // second door, two runs at once) store it once.
-    if (HoldsSameCall(call.Record, &store)) {
-      call.Result = CallerResult::AlreadyRecorded;
-    } else {
-      AppendCaller(call.Record, &store);
-    }
-  }
+  // Under the update handle, so that two runs for one call (a retry, a
+  // second door, two runs at once) store it once.
+  AppendCapturedCall(&call, &store);
   NoteCapture(call, captureTime, &outcome);
   ServeTimerEvents();
 
   DisplayFile display;
-  SwitchStoreToReadingAndCreateDisplay(options, config, &store, &display);
+  BeginDisplay(options, config, &store, &display);
   WriteDisplayHeader(config, date, &display);
   ServeTimerEvents();
   ListingTotals totals = ListCallers(store.RunCount, options, config, exclusions, &store, &display);
@@ -152,6 +146,18 @@ void ShowHostHelp() {
 }
 
 }  // namespace
+
+void BeginDisplay(const RunOptions& options, const BbsConfig& config, CallerStore* store,
+                  DisplayFile* display) {
+  // The update handle denies other nodes their writes: it goes first, so
+  // they are not kept waiting while this display file is created. The read
+  // handle comes after the display file, so the count it takes lists every
+  // call stored before this display was started.
+  CloseStore(store);
+  ResetRetryCounter();
+  CreateDisplayFile(options, config, display);
+  OpenStoreForDisplay(store);
+}
 
 void NoteCapture(const DropFileCall& call, const LocalDateTime& when, RunOutcome* outcome) {
   outcome->Caller = call.Result;

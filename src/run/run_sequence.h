@@ -8,9 +8,13 @@
 
 #include <string_view>
 
+#include "base/run_options.h"
 #include "base/run_outcome.h"
+#include "board/bbs_config.h"
+#include "bulletin/display_file.h"
 #include "platform/clock.h"
 #include "store/caller_capture.h"
+#include "store/caller_store.h"
 
 namespace visitlog {
 
@@ -19,6 +23,13 @@ namespace visitlog {
 // request (help, version, board check), which opens no file for writing
 // and never pauses; every other line is the board's.
 int RunProgram(std::string_view commandLine);
+
+// The step from the capture to the listing, in the order the locks need:
+// the store's update handle closed, the display file created (or emptied)
+// in the chosen conference directory, the store's read handle opened at its
+// first record.
+void BeginDisplay(const RunOptions& options, const BbsConfig& config, CallerStore* store,
+                  DisplayFile* display);
 
 // Takes down in the run's outcome what the capture made of DOOR.SYS at `when`.
 void NoteCapture(const DropFileCall& call, const LocalDateTime& when, RunOutcome* outcome);

@@ -210,11 +210,13 @@ DropFileCall ReadCaller(const BbsConfig& config, const FileNames& names, const L
   return call;
 }
 
-DropFileCall CaptureCaller(const BbsConfig& config, const FileNames& names,
-                           const LocalDateTime& now, CallerStore* store) {
-  DropFileCall call = ReadCaller(config, names, now);
-  if (call.Result == CallerResult::Recorded) AppendCaller(call.Record, store);
-  return call;
+void AppendCapturedCall(DropFileCall* call, CallerStore* store) {
+  if (call->Result != CallerResult::Recorded) return;
+  if (HoldsSameCall(call->Record, store)) {
+    call->Result = CallerResult::AlreadyRecorded;
+    return;
+  }
+  AppendCaller(call->Record, store);
 }
 
 }  // namespace visitlog

@@ -33,10 +33,10 @@ DropFileCall ReadDropFileCall(const FileNames& names, const LocalDateTime& now);
 // read without the caller store. `now` is the time of day of the run.
 DropFileCall ReadCaller(const BbsConfig& config, const FileNames& names, const LocalDateTime& now);
 
-// ReadCaller, then the caller appended, or nothing added (no DOOR.SYS, an
-// empty name line, a stale call).
-DropFileCall CaptureCaller(const BbsConfig& config, const FileNames& names,
-                           const LocalDateTime& now, CallerStore* store);
+// The capture's step under the store's update handle, after ReadCaller: a
+// caller to record is appended, unless the store holds the same call
+// already (the result is then AlreadyRecorded); nothing else is touched.
+void AppendCapturedCall(DropFileCall* call, CallerStore* store);
 
 // Reads the next `count` lines of the open drop file and returns the last;
 // a file that ends first is reported (failure 62) under `reportedName`.

@@ -27,6 +27,7 @@
 #include "current_directory.h"
 #include "platform/console.h"
 #include "platform/timer.h"
+#include "run/run_sequence.h"
 #include "sample_board.h"
 #include "store/caller_store.h"
 #include "support/display_lines.h"
@@ -151,7 +152,7 @@ class DisplayFileTest : public ::testing::Test {
     OpenStoreForUpdate(kDayKey, config_, names_, &store);
     EXPECT_EQ(store.RunCount, static_cast<int32_t>(records.size()));
     DisplayFile display;
-    SwitchStoreToReadingAndCreateDisplay(options_, config_, &store, &display);
+    BeginDisplay(options_, config_, &store, &display);
     WriteDisplayHeader(config_, BuildCalendarDate(1992, 3, 15), &display);
     EXPECT_EQ(display.LineCount, 4);
     totals_ = ListCallers(store.RunCount, options_, config_, exclusions_, &store, &display);
@@ -343,7 +344,7 @@ TEST_F(DisplayFileTest, AnAbortLeavesTheFileAsFarAsItWasWritten) {
   CallerStore store;
   OpenStoreForUpdate(kDayKey, config_, names_, &store);
   DisplayFile display;
-  SwitchStoreToReadingAndCreateDisplay(options_, config_, &store, &display);
+  BeginDisplay(options_, config_, &store, &display);
   WriteDisplayHeader(config_, BuildCalendarDate(1992, 3, 15), &display);
   ArmTimer([] { throw RunEnded{}; });
   // The event is first due one second after it is armed.

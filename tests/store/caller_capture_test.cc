@@ -136,18 +136,21 @@ std::string ActivityLog(size_t size, const std::string& ending) {
 
 class CaptureTest : public storetest::StoreTest {
  protected:
-  // Opens today's store (empty), captures at 14:34, closes; the file after.
+  // Captures at 14:34 in the program's order: the caller read first, then
+  // today's store (empty) opened for update, the call appended, the store
+  // closed; the file after.
   StoreFile Capture(int hour = 14, int minute = 34) {
-    CallerStore store;
-    OpenStoreForUpdate(kToday, config_, names_, &store);
     LocalDateTime now;
     now.Year = 2026;
     now.Month = 12;
     now.Day = 22;
     now.Hour = hour;
     now.Minute = minute;
-    CaptureCaller(config_, names_, now, &store);
+    DropFileCall call = ReadCaller(config_, names_, now);
     EXPECT_FALSE(OpenFilesBesidesStore()) << "DOOR.SYS and the log are closed";
+    CallerStore store;
+    OpenStoreForUpdate(kToday, config_, names_, &store);
+    AppendCapturedCall(&call, &store);
     CloseStore(&store);
     return ReadStore();
   }
@@ -341,19 +344,17 @@ TEST_F(CaptureTest, ShortDoorSysEndsTheRun) {
     Out.clear();
     std::remove(board_.StorePath().c_str());
     WriteDoorSys(DoorSys({}, lines));
-    CallerStore store;
-    OpenStoreForUpdate(kToday, config_, names_, &store);
     LocalDateTime now;
     now.Hour = 14;
     now.Minute = 34;
     test_support::Ending ending =
-        test_support::RunUntilItEnds([&] { CaptureCaller(config_, names_, now, &store); });
+        test_support::RunUntilItEnds([&] { ReadCaller(config_, names_, now); });
     EXPECT_EQ(Out, "\n>> Line 30000 , error 62 on accessing DOOR.SYS <<\n");
     EXPECT_TRUE(ending.Ended);
     EXPECT_GE(ending.Paused, test_support::kReportPause) << "the report's pause";
     EXPECT_FALSE(OpenFilesBesidesStore()) << "files closed";
-    EXPECT_EQ(ReadStore().Count(), 0);
-    CloseStore(&store);
+    // The caller is read before the store is opened: the store is untouched.
+    EXPECT_FALSE(tools::FileExists(board_.StorePath()));
   }
 }
 
