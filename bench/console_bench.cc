@@ -26,7 +26,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,14 +52,6 @@ struct Outcome {
   double EscToEnd = -1;  // seconds from the ESC key to the end, when one was typed
   bool Halted = false;   // "Execution halted..." was shown
 };
-
-std::string BinaryDir() {
-  char self[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return ".";
-  std::string path(self, static_cast<size_t>(n));
-  return path.substr(0, path.rfind('/'));
-}
 
 double Since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
@@ -196,7 +187,7 @@ const char* Verdict(bool met) {
 
 int main(int argc, char** argv) {
   const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
-  const std::string dir = BinaryDir();
+  const std::string dir = visitlog::tools::ThisProgramDirectory();
   const std::string program = dir + "/visitlog";
   const std::string counter = dir + "/libcount_allocations.so";
   visitlog::tools::TempTree tree("console-bench");

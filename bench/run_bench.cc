@@ -30,7 +30,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,20 +40,13 @@
 #include <vector>
 
 #include "child_process.h"
+#include "program_command.h"
 #include "sample_board.h"
 #include "temp_tree.h"
 
 using namespace visitlog::tools;
 
 namespace {
-
-std::string BinaryDir() {
-  char buffer[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return ".";
-  std::string path(buffer, static_cast<size_t>(n));
-  return path.substr(0, path.rfind('/'));
-}
 
 struct Measure {
   double Seconds = 0;
@@ -255,7 +247,7 @@ int main(int argc, char** argv) {
   mallopt(M_MMAP_THRESHOLD, 64 * 1024);
   mallopt(M_TRIM_THRESHOLD, 128 * 1024);
   const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
-  const std::string dir = BinaryDir();
+  const std::string dir = ThisProgramDirectory();
   const std::string visitlog = dir + "/visitlog";
   const std::string floorProgram = dir + "/floor";
   const std::string physicalFloor = dir + "/physical_floor";

@@ -33,7 +33,6 @@
 // which faketime 0.9.10 does not replace): each case then runs at the
 // host's own date and minute, the first program on faketime from that very
 // moment (so its pauses stay short), the second on the host's clock.
-#include <limits.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -120,14 +119,6 @@ struct Options {
   std::string Keep;
 };
 
-std::string ToolDirectory() {
-  char self[PATH_MAX] = {};
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string path = n > 0 ? std::string(self, static_cast<size_t>(n)) : "";
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
 bool ParseOptions(int argc, char** argv, Options* options) {
   std::string first, second, firstHolder, secondHolder;
   for (int i = 1; i < argc; ++i) {
@@ -158,7 +149,7 @@ bool ParseOptions(int argc, char** argv, Options* options) {
     }
   }
   if (first.empty() || second.empty()) return false;
-  const std::string holder = ToolDirectory() + "/hold_file";
+  const std::string holder = ThisProgramDirectory() + "/hold_file";
   options->First = ParseProgramCommand(first);
   options->Second = ParseProgramCommand(second);
   options->FirstHolder = ParseProgramCommand(firstHolder.empty() ? holder : firstHolder);

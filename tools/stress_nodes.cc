@@ -27,7 +27,6 @@
 // of each kind's runs are killed at moments spread over that kind's time
 // (native runs: 20 ms and 0.3 ms a node; runs under Wine: the previous
 // round's wall time).
-#include <limits.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -115,14 +114,6 @@ bool ParseOptions(int argc, char** argv, Options* options) {
          (options->SecondNodes == 0 || !options->SecondProgram.empty());
 }
 
-std::string ProgramNextToThisTool() {
-  char self[PATH_MAX] = {};
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string path = n > 0 ? std::string(self, static_cast<size_t>(n)) : "";
-  size_t slash = path.rfind('/');
-  return (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/visitlog";
-}
-
 std::string HhMm(const std::tm& t) {
   char text[8];
   std::snprintf(text, sizeof text, "%02d:%02d", t.tm_hour, t.tm_min);
@@ -206,7 +197,7 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  if (options.Visitlog.empty()) options.Visitlog = ProgramNextToThisTool();
+  if (options.Visitlog.empty()) options.Visitlog = ThisProgramDirectory() + "/visitlog";
   // The program commands of the two kinds. Node n is of the second kind
   // when it takes one of the SecondNodes spread evenly over the nodes.
   const ProgramCommand programs[2] = {ParseProgramCommand(options.Visitlog),

@@ -29,6 +29,11 @@ std::string MissingProgramFile(const ProgramCommand& command);
 // minutes. Returns false when that program did not end well.
 bool StartWineServices(const ProgramCommand& command);
 
+// The directory of this process's own program, where the build puts the
+// other programs (the program, the tools, the benchmarks); "." when it
+// cannot be told.
+std::string ThisProgramDirectory();
+
 // faketime's library for programs of this host, or empty when not installed.
 std::string FaketimeLibraryPath();
 

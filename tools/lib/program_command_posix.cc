@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 
 #include "child_process.h"
 
@@ -21,6 +22,13 @@ bool IsWineLoader(const std::string& path) {
 }
 
 }  // namespace
+
+std::string ThisProgramDirectory() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error || !self.has_parent_path()) return ".";
+  return self.parent_path().string();
+}
 
 std::string FaketimeLibraryPath() {
   for (const char* candidate : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
