@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   visitlog::DosFile file;
-  const int failure = visitlog::OpenDosFile(argv[1], mode, &file);
+  const int failure = visitlog::OpenDosFile(argv[1], mode, &file).Number;
   if (failure != 0) {
     std::printf("refused %d\n", failure);
     return 1;

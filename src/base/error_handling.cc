@@ -7,7 +7,6 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
-#include "platform/failure.h"
 #include "platform/timer.h"
 
 namespace visitlog {
@@ -17,19 +16,11 @@ namespace {
 int retryCounter = 0;
 bool takeDownReports = false;
 
-// Notes the report and where it came from, while the file it names may
-// still be open: the failed open's host path, or the open file's own.
-void NoteReport(std::string text, int failure, std::string_view reportedName) {
+// Takes down the report and the failure behind it, where and why.
+void NoteReport(std::string text, const FileFailure& failure) {
   RunOutcome& outcome = TheRunOutcome();
   outcome.Report = std::move(text);
-  const FailedAttempt& attempt = LastFailedAttempt();
-  std::string path = OpenFileHostPath(reportedName);
-  if (path.empty() && attempt.Failure == failure) path = attempt.HostPath;
-  outcome.ReportPath = path;
-  outcome.ReportReason =
-      (attempt.Failure == failure && !attempt.Reason.empty() && path == attempt.HostPath)
-          ? attempt.Reason
-          : HostReason(failure);
+  outcome.ReportFailure = failure;
 }
 
 // A short pause between repeated attempts: one attempt takes microseconds
@@ -89,17 +80,17 @@ HandlerDecision DecideOnFailure(Handler handler, int failure, int counter) {
   return row.OnOther;
 }
 
-HandlerDecision HandleFailure(Handler handler, int failure, int location,
+HandlerDecision HandleFailure(Handler handler, const FileFailure& failure, int location,
                               std::string_view reportedName) {
   if (Retries(handler) && retryCounter < kRetryCounterCeiling) ++retryCounter;
-  switch (DecideOnFailure(handler, failure, retryCounter)) {
+  switch (DecideOnFailure(handler, failure.Number, retryCounter)) {
     case HandlerDecision::RepeatAfterPause:
       SleepSeconds(kRepeatPause);
       return HandlerDecision::RepeatAfterPause;
     case HandlerDecision::ChangePath:
       return HandlerDecision::ChangePath;
     case HandlerDecision::CannotAccessReport:
-      ReportCannotAccess(reportedName);
+      ReportCannotAccess(failure, reportedName);
     case HandlerDecision::ErrorLineReport:
       ReportErrorLine(location, failure, reportedName);
   }
@@ -121,10 +112,10 @@ void TakeDownReports(bool on) {
   takeDownReports = on;
 }
 
-void ReportCannotAccess(std::string_view reportedName) {
+void ReportCannotAccess(const FileFailure& failure, std::string_view reportedName) {
   NoteReport(
       "ERROR - cannot access " + std::string(reportedName) + " from within current directory",
-      LastFailedAttempt().Failure, reportedName);
+      failure);
   CloseAllFiles();
   if (takeDownReports) EndTheRun();
   ConsoleLineEnd();
@@ -142,15 +133,15 @@ std::string ErrorLineText(int location, int failure, std::string_view reportedNa
          " on accessing " + std::string(reportedName) + " <<";
 }
 
-void ReportErrorLine(int location, int failure, std::string_view reportedName) {
-  NoteReport(ErrorLineText(location, failure, reportedName), failure, reportedName);
+void ReportErrorLine(int location, const FileFailure& failure, std::string_view reportedName) {
+  NoteReport(ErrorLineText(location, failure.Number, reportedName), failure);
   CloseAllFiles();
   if (takeDownReports) EndTheRun();
   DisarmTimer();
   ConsoleSetColours(31, 0);
   ConsoleClearScreen();
   ConsoleLineEnd();
-  ConsoleWrite(ErrorLineText(location, failure, reportedName));
+  ConsoleWrite(ErrorLineText(location, failure.Number, reportedName));
   ConsoleLineEnd();
   ConsoleSetColours(7, 0);
   ConsoleFlush();
@@ -160,10 +151,11 @@ void ReportErrorLine(int location, int failure, std::string_view reportedName) {
   EndTheRun();
 }
 
-void ReportUnguardedFailure(std::string_view operation, int failure, std::string_view fileName) {
-  const std::string text = "ERROR " + std::to_string(failure) + " on " + std::string(operation) +
-                           " of " + std::string(fileName);
-  NoteReport(text, failure, fileName);
+void ReportUnguardedFailure(std::string_view operation, const FileFailure& failure,
+                            std::string_view fileName) {
+  const std::string text = "ERROR " + std::to_string(failure.Number) + " on " +
+                           std::string(operation) + " of " + std::string(fileName);
+  NoteReport(text, failure);
   CloseAllFiles();
   if (takeDownReports) EndTheRun();
   ConsoleLineEnd();

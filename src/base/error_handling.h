@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/failure.h"
+
 namespace visitlog {
 
 enum class Handler {
@@ -47,8 +49,9 @@ HandlerDecision DecideOnFailure(Handler handler, int failure, int retryCounter);
 
 // Counts the failure (for the retrying handlers), then: returns ChangePath or
 // RepeatAfterPause (after a short pause, so that the 2,500 attempts span a few
-// seconds of real time), or prints the report and ends the run.
-HandlerDecision HandleFailure(Handler handler, int failure, int location,
+// seconds of real time), or prints the report and ends the run. The report
+// shows the failure's number; the sysop's messages its host path and reason.
+HandlerDecision HandleFailure(Handler handler, const FileFailure& failure, int location,
                               std::string_view reportedName);
 
 // The shared retry counter: refused opens are repeated while it is below
@@ -62,12 +65,15 @@ int RetryCounter();
 struct RunEnded {};
 
 [[noreturn]] void EndTheRun();
-[[noreturn]] void ReportCannotAccess(std::string_view reportedName);
+// The reports take down `failure` in the run's outcome (its host path and
+// reason for the sysop's messages) before they close the files and print.
+[[noreturn]] void ReportCannotAccess(const FileFailure& failure, std::string_view reportedName);
 // The error-line report's text: ">> Line 10130 , error 70 on accessing X.BBS <<".
 std::string ErrorLineText(int location, int failure, std::string_view reportedName);
-[[noreturn]] void ReportErrorLine(int location, int failure, std::string_view reportedName);
+[[noreturn]] void ReportErrorLine(int location, const FileFailure& failure,
+                                  std::string_view reportedName);
 // A failure of an operation no handler guards: one plain line, and the run ends.
-[[noreturn]] void ReportUnguardedFailure(std::string_view operation, int failure,
+[[noreturn]] void ReportUnguardedFailure(std::string_view operation, const FileFailure& failure,
                                          std::string_view fileName);
 
 // In a check (visitlog --check) a report is taken down in the run's outcome

@@ -14,27 +14,27 @@
 
 namespace visitlog {
 
-// Runs `operation` (returning 0 or a failure number) under `handler`.
-// Returns 0 once it succeeds, or the failure after which the handler chose
-// the other path; a report ends the run inside HandleFailure.
+// Runs `operation` (returning a FileFailure) under `handler`. Returns the
+// empty failure once it succeeds, or the failure after which the handler
+// chose the other path; a report ends the run inside HandleFailure.
 template <typename Operation>
-int Guarded(Handler handler, int location, std::string_view reportedName, Operation operation) {
-  while (true) {
-    int failure = operation();
-    if (failure == kNoFailure) return kNoFailure;
-    if (HandleFailure(handler, failure, location, reportedName) !=
-        HandlerDecision::RepeatAfterPause) {
-      return failure;
-    }
+FileFailure Guarded(Handler handler, int location, std::string_view reportedName,
+                    Operation operation) {
+  // One failure value, returned as it stands: built in the caller's place.
+  FileFailure failure = operation();
+  while (failure && HandleFailure(handler, failure, location, reportedName) ==
+                        HandlerDecision::RepeatAfterPause) {
+    failure = operation();
   }
+  return failure;
 }
 
 // The accessibility test of a board file: opened as a text file, shared,
 // and closed at once, both under `handler` at `location`.
-inline int TestAccess(Handler handler, int openLocation, int closeLocation,
-                      std::string_view dosPath, std::string_view reportedName) {
+inline FileFailure TestAccess(Handler handler, int openLocation, int closeLocation,
+                              std::string_view dosPath, std::string_view reportedName) {
   DosFile probe;
-  if (int failure = Guarded(handler, openLocation, reportedName, [&] {
+  if (FileFailure failure = Guarded(handler, openLocation, reportedName, [&] {
         return OpenDosFile(dosPath, ShareMode::ReadDenyNone, &probe);
       })) {
     CloseDosFile(&probe);
@@ -45,8 +45,8 @@ inline int TestAccess(Handler handler, int openLocation, int closeLocation,
 
 // Reads exactly out.size() bytes at offset under `handler` (a file that ends
 // first fails with 62).
-inline int GuardedReadAt(Handler handler, int location, std::string_view reportedName,
-                         DosFile& file, int64_t offset, std::span<uint8_t> out) {
+inline FileFailure GuardedReadAt(Handler handler, int location, std::string_view reportedName,
+                                 DosFile& file, int64_t offset, std::span<uint8_t> out) {
   return Guarded(handler, location, reportedName, [&] { return ReadExactAt(file, offset, out); });
 }
 

@@ -19,13 +19,6 @@ std::string HostTime(const RunOutcome& o) {
   return TwoDigits(o.HostHour) + ":" + TwoDigits(o.HostMinute);
 }
 
-std::string WithPlace(std::string text, const std::string& path, const std::string& reason) {
-  if (!path.empty()) text += " (host path " + path;
-  if (!reason.empty()) text += path.empty() ? " (" + reason : ": " + reason;
-  if (!path.empty() || !reason.empty()) text += ")";
-  return text;
-}
-
 // A drop file whose caller was not recorded is gone after a completed run
 // under -k, as after every other: the sysop is told, since the file that
 // showed the call is no longer there to look at.
@@ -41,8 +34,8 @@ std::string CallerNotRecorded(const RunOutcome& o) {
              TimeZoneInUse() + "; run the door right after the call, and give it the " +
              "board's time zone in TZ" + DropFileDeletedText(o);
     case CallerResult::NoDropFile:
-      return WithPlace("no caller recorded: no DOOR.SYS in the current directory", o.DropFilePath,
-                       o.DropFileReason);
+      return "no caller recorded: no DOOR.SYS in the current directory" +
+             FailurePlaceText(o.MissingDropFile);
     case CallerResult::NoCaller:
       return "no caller recorded: DOOR.SYS names no caller (its user name line is empty)" +
              DropFileDeletedText(o);
@@ -74,7 +67,7 @@ RunOutcome& TheRunOutcome() {
 
 std::vector<std::string> SysopMessages(const RunOutcome& o) {
   std::vector<std::string> lines;
-  if (!o.Report.empty()) lines.push_back(WithPlace(o.Report, o.ReportPath, o.ReportReason));
+  if (!o.Report.empty()) lines.push_back(o.Report + FailurePlaceText(o.ReportFailure));
   std::string caller = CallerNotRecorded(o);
   if (!caller.empty()) lines.push_back(caller);
   if (!o.ExclusionListNotRead.empty()) {
@@ -111,7 +104,7 @@ std::string OutcomeSummary(const RunOutcome& o) {
       break;
   }
   if (!o.ExclusionListNotRead.empty()) caller += "; " + ExclusionListNotReadText(o);
-  if (!o.Report.empty()) caller += "; report " + WithPlace(o.Report, o.ReportPath, o.ReportReason);
+  if (!o.Report.empty()) caller += "; report " + o.Report + FailurePlaceText(o.ReportFailure);
   if (o.Halted) caller += "; halted by ESC";
   return caller;
 }
@@ -136,9 +129,9 @@ void LeaveSysopMessages(const LocalDateTime& started, double seconds) {
   std::fflush(stderr);
   const char* logPath = std::getenv(kRunLogSetting);
   if (logPath == nullptr || *logPath == '\0') return;
-  if (int failure = AppendRunLogLine(logPath, RunLogLine(outcome, started, seconds))) {
+  if (FileFailure failure = AppendRunLogLine(logPath, RunLogLine(outcome, started, seconds))) {
     std::fprintf(stderr, "visitlog: cannot add to the run log %s (%s): %s\n", logPath,
-                 kRunLogSetting, HostReason(failure).c_str());
+                 kRunLogSetting, failure.Reason.c_str());
   }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/failure.h"
 
 namespace visitlog {
 
@@ -28,17 +29,16 @@ struct RunOutcome {
   int HostHour = 0;        // the host's time the call was judged against
   int HostMinute = 0;
   bool DropFileDeleted = false;  // -k deleted DOOR.SYS at the end of the run
-  std::string DropFilePath;      // the host path tried for a missing DOOR.SYS
-  std::string DropFileReason;
+  FileFailure MissingDropFile;   // NoDropFile: the open that failed, where and why
   int Node = 0;
   // What kept a VISITLOG.NOT that is there from being read ("" when it was
   // read or is not there): the run went on without it.
   std::string ExclusionListNotRead;
   int CallsListed = -1;  // -1: the listing was not reached
-  // A report that ended the run: its own line, the host path tried and why.
+  // A report that ended the run: its own line, and the failure behind it
+  // with the host path tried and why.
   std::string Report;
-  std::string ReportPath;
-  std::string ReportReason;
+  FileFailure ReportFailure;
   int CommandLineError = 0;
   bool Help = false;
   bool Halted = false;

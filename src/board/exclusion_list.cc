@@ -19,12 +19,9 @@ bool IsComment(std::string_view line) {
   return !line.empty() && kCommentMarks.find(line.front()) != std::string_view::npos;
 }
 
-// "<host path>: <reason>" of the open that failed with `failure`.
-std::string FailedOpenText(int failure) {
-  const FailedAttempt& attempt = LastFailedAttempt();
-  if (attempt.Failure != failure) return HostReason(failure);
-  return HostPathForPeople(attempt.HostPath) + ": " +
-         (attempt.Reason.empty() ? HostReason(failure) : attempt.Reason);
+// "<host path>: <reason>" of a failure of the list.
+std::string NotReadText(const FileFailure& failure) {
+  return failure.HostPath + ": " + failure.Reason;
 }
 
 }  // namespace
@@ -39,21 +36,22 @@ ExclusionList LoadExclusionList(const FileNames& names, std::string* notRead) {
   // another process): the list is optional, and every failure leaves it as
   // far as it was read. Only a missing file goes untold.
   DosFile file;
-  if (int failure = Guarded(Handler::ExclusionListOpen, location::kExclusionListOpen, name,
-                            [&] { return OpenDosFile(path, ShareMode::ReadDenyNone, &file); })) {
+  if (FileFailure failure =
+          Guarded(Handler::ExclusionListOpen, location::kExclusionListOpen, name,
+                  [&] { return OpenDosFile(path, ShareMode::ReadDenyNone, &file); })) {
     CloseDosFile(&file);
-    if (notRead != nullptr && failure != kFileNotFound && failure != kPathNotFound) {
-      *notRead = FailedOpenText(failure);
+    if (notRead != nullptr && failure.Number != kFileNotFound && failure.Number != kPathNotFound) {
+      *notRead = NotReadText(failure);
     }
     return list;
   }
   while (!AtTextEnd(file)) {
     std::string line;
-    if (int failure = Guarded(Handler::ExclusionListRead, location::kExclusionListRead, name,
-                              [&] { return ReadTextLine(file, &line); })) {
+    if (FileFailure failure = Guarded(Handler::ExclusionListRead, location::kExclusionListRead,
+                                      name, [&] { return ReadTextLine(file, &line); })) {
       if (notRead != nullptr) {
-        *notRead = HostPathForPeople(file.HostPath) + ": " + HostReason(failure) + " (the first " +
-                   std::to_string(list.Count) + " entries used)";
+        *notRead =
+            NotReadText(failure) + " (the first " + std::to_string(list.Count) + " entries used)";
       }
       break;
     }

@@ -100,7 +100,7 @@ bool WriteStatistics(const ListingTotals& totals, const RunOptions& options,
 
   if (!options.DeleteDropFile) return false;
   std::string path = std::string(kCurrentPrefix) + names.DropFile;
-  if (int failure = DeleteDosFile(path)) {
+  if (FileFailure failure = DeleteDosFile(path)) {
     // The drop-file delete handler ignores every failure: the run goes on.
     HandleFailure(Handler::DropFileDelete, failure, location::kDropFileDelete, names.DropFile);
     return false;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_file_host.h"
@@ -23,40 +24,12 @@ std::vector<DosFile*>& OpenFiles() {
   return files;
 }
 
-FailedAttempt lastFailed;
-
-int NoteFailed(const std::string& hostPath, std::string reason, int failure) {
-  lastFailed.HostPath = HostPathForPeople(hostPath);
-  lastFailed.Reason = std::move(reason);
-  lastFailed.Failure = failure;
-  return failure;
-}
-
-// The host path for a DOS path, or the failure with what was tried noted.
-int ResolveNoted(std::string_view dosPath, std::string* hostPath) {
-  std::string why;
-  if (int failure = ResolveDosPath(dosPath, hostPath, &why)) {
-    return NoteFailed(*hostPath, why, failure);
-  }
-  ForgetHostReason();
-  return kNoFailure;
-}
-
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool EndsWithName(std::string_view path, std::string_view name) {
-  if (path.size() < name.size()) return false;
-  std::string_view tail = path.substr(path.size() - name.size());
-  if (path.size() > name.size()) {
-    char before = path[path.size() - name.size() - 1];
-    if (before != '/' && before != '\\') return false;
-  }
-  for (size_t i = 0; i < name.size(); ++i) {
-    if (Upper(tail[i]) != Upper(name[i])) return false;
-  }
-  return true;
+// A failure of an operation on the file at hostPath gets that path, in
+// people's form; a success is left as it is and builds no text. Each
+// operation keeps one failure value and returns it, so that the value is
+// built in the caller's place, not moved there.
+void PlaceFailure(const std::string& hostPath, FileFailure* failure) {
+  if (*failure) failure->HostPath = HostPathForPeople(hostPath);
 }
 
 }  // namespace
@@ -65,32 +38,35 @@ DosFile::~DosFile() {
   CloseDosFile(this);
 }
 
-int OpenDosFile(std::string_view dosPath, ShareMode mode, DosFile* file) {
+FileFailure OpenDosFile(std::string_view dosPath, ShareMode mode, DosFile* file) {
   CloseDosFile(file);
   std::string hostPath;
-  if (int failure = ResolveNoted(dosPath, &hostPath)) return failure;
+  if (FileFailure failure = ResolveDosPath(dosPath, &hostPath)) return failure;
   int fd = -1;
-  if (int failure = OpenHostFile(hostPath, mode, &fd)) {
-    return NoteFailed(hostPath, HostReason(failure), failure);
+  if (FileFailure failure = OpenHostFile(hostPath, mode, &fd)) {
+    PlaceFailure(hostPath, &failure);
+    return failure;
   }
   file->Fd = fd;
-  file->HostPath = hostPath;
+  file->HostPath = std::move(hostPath);
   file->TextBuffer.clear();
   file->TextPosition = 0;
   file->TextSourceDone = false;
   file->QueueUsed = 0;
   file->QueuedAt = 0;
   OpenFiles().push_back(file);
-  return kNoFailure;
+  return {};
 }
 
-int CloseDosFile(DosFile* file) {
-  if (!file->IsOpen()) return kNoFailure;
+FileFailure CloseDosFile(DosFile* file) {
+  if (!file->IsOpen()) return {};
   auto& files = OpenFiles();
   files.erase(std::remove(files.begin(), files.end(), file), files.end());
   int fd = file->Fd;
   file->Fd = -1;
-  return CloseHostFile(fd);
+  FileFailure failure = CloseHostFile(fd);
+  PlaceFailure(file->HostPath, &failure);
+  return failure;
 }
 
 void CloseAllFiles() {
@@ -116,71 +92,72 @@ void QueueWrite(DosFile& file, std::string_view bytes) {
   QueueKept(file, bytes.size());
 }
 
-int WriteQueued(DosFile& file) {
-  if (file.QueueUsed == 0) return kNoFailure;
+FileFailure WriteQueued(DosFile& file) {
+  if (file.QueueUsed == 0) return {};
   auto bytes = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(file.QueueBuffer.get()),
                                         file.QueueUsed);
-  if (int failure = WriteAt(file, file.QueuedAt, bytes)) return failure;
+  if (FileFailure failure = WriteAt(file, file.QueuedAt, bytes)) return failure;
   file.QueuedAt += static_cast<int64_t>(file.QueueUsed);
   file.QueueUsed = 0;
-  return kNoFailure;
+  return {};
 }
 
 // Writes of whole aligned blocks cost the system markedly less than writes
 // that begin and end inside pages.
-int WriteQueuedBlocks(DosFile& file, size_t block) {
+FileFailure WriteQueuedBlocks(DosFile& file, size_t block) {
   const auto end = static_cast<uint64_t>(file.QueuedAt) + file.QueueUsed;
   const uint64_t blockEnd = end - end % block;
-  if (blockEnd <= static_cast<uint64_t>(file.QueuedAt)) return kNoFailure;
+  if (blockEnd <= static_cast<uint64_t>(file.QueuedAt)) return {};
   const auto whole = static_cast<size_t>(blockEnd - static_cast<uint64_t>(file.QueuedAt));
   auto bytes =
       std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(file.QueueBuffer.get()), whole);
-  if (int failure = WriteAt(file, file.QueuedAt, bytes)) return failure;
+  if (FileFailure failure = WriteAt(file, file.QueuedAt, bytes)) return failure;
   file.QueuedAt += static_cast<int64_t>(whole);
   file.QueueUsed -= whole;
   std::memmove(file.QueueBuffer.get(), file.QueueBuffer.get() + whole, file.QueueUsed);
-  return kNoFailure;
+  return {};
 }
 
-int ReadAt(DosFile& file, int64_t offset, std::span<uint8_t> out, size_t* got) {
+FileFailure ReadAt(DosFile& file, int64_t offset, std::span<uint8_t> out, size_t* got) {
   *got = 0;
-  if (offset < 0) return kBadRecordNumber;
-  return ReadHostAt(file.Fd, offset, out.data(), out.size(), got);
+  FileFailure failure = offset < 0 ? FailureOf(kBadRecordNumber)
+                                   : ReadHostAt(file.Fd, offset, out.data(), out.size(), got);
+  PlaceFailure(file.HostPath, &failure);
+  return failure;
 }
 
-int WriteAt(DosFile& file, int64_t offset, std::span<const uint8_t> data) {
-  if (offset < 0) return kBadRecordNumber;
-  return WriteHostAt(file.Fd, offset, data.data(), data.size());
+FileFailure WriteAt(DosFile& file, int64_t offset, std::span<const uint8_t> data) {
+  FileFailure failure = offset < 0 ? FailureOf(kBadRecordNumber)
+                                   : WriteHostAt(file.Fd, offset, data.data(), data.size());
+  PlaceFailure(file.HostPath, &failure);
+  return failure;
 }
 
-int FileLength(DosFile& file, int64_t* length) {
-  return HostFileLength(file.Fd, length);
+FileFailure FileLength(DosFile& file, int64_t* length) {
+  FileFailure failure = HostFileLength(file.Fd, length);
+  PlaceFailure(file.HostPath, &failure);
+  return failure;
 }
 
-int ReadExactAt(DosFile& file, int64_t offset, std::span<uint8_t> out) {
+FileFailure ReadExactAt(DosFile& file, int64_t offset, std::span<uint8_t> out) {
   size_t got = 0;
-  if (int failure = ReadAt(file, offset, out, &got)) return failure;
-  return got == out.size() ? kNoFailure : kInputPastEnd;
+  FileFailure failure = ReadAt(file, offset, out, &got);
+  if (!failure && got != out.size()) failure = FailureOn(file, kInputPastEnd);
+  return failure;
 }
 
-int DeleteDosFile(std::string_view dosPath) {
+FileFailure DeleteDosFile(std::string_view dosPath) {
   std::string hostPath;
-  if (int failure = ResolveNoted(dosPath, &hostPath)) return failure;
-  if (int failure = DeleteHostFile(hostPath)) {
-    return NoteFailed(hostPath, HostReason(failure), failure);
-  }
-  return kNoFailure;
+  if (FileFailure failure = ResolveDosPath(dosPath, &hostPath)) return failure;
+  FileFailure failure = DeleteHostFile(hostPath);
+  PlaceFailure(hostPath, &failure);
+  return failure;
 }
 
-const FailedAttempt& LastFailedAttempt() {
-  return lastFailed;
-}
-
-std::string OpenFileHostPath(std::string_view name) {
-  for (const DosFile* file : OpenFiles()) {
-    if (EndsWithName(file->HostPath, name)) return HostPathForPeople(file->HostPath);
-  }
-  return "";
+FileFailure FailureOn(const DosFile& file, int number) {
+  FileFailure failure = FailureOf(number);
+  PlaceFailure(file.HostPath, &failure);
+  return failure;
 }
 
 namespace {
@@ -189,27 +166,34 @@ namespace {
 // read in few calls, small enough to stay a fixed, modest amount of memory.
 constexpr size_t kTextChunk = size_t{64} * 1024;
 
+bool TextUsedUp(const DosFile& file) {
+  return file.TextPosition >= file.TextBuffer.size();
+}
+
 // Makes sure at least one unread byte is buffered, unless the text has ended.
-int FillText(DosFile& file) {
-  if (file.TextPosition < file.TextBuffer.size() || file.TextSourceDone) return kNoFailure;
+FileFailure FillText(DosFile& file) {
+  if (file.TextPosition < file.TextBuffer.size() || file.TextSourceDone) return {};
   file.TextPosition = 0;
   while (true) {
     // The buffer keeps its capacity, so it is allocated once per file.
     file.TextBuffer.resize(kTextChunk);
     size_t n = 0;
-    int failure = ReadNextHostBytes(file.Fd, file.TextBuffer.data(), kTextChunk, &n);
-    file.TextBuffer.resize(failure != kNoFailure ? 0 : n);
-    if (failure != kNoFailure) return failure;
+    FileFailure failure = ReadNextHostBytes(file.Fd, file.TextBuffer.data(), kTextChunk, &n);
+    file.TextBuffer.resize(failure ? 0 : n);
+    if (failure) {
+      PlaceFailure(file.HostPath, &failure);
+      return failure;
+    }
     if (n == 0) {
       file.TextSourceDone = true;
-      return kNoFailure;
+      return {};
     }
     const size_t ctrlZ = file.TextBuffer.find(kCtrlZ);
     if (ctrlZ != std::string::npos) {
       file.TextBuffer.resize(ctrlZ);
       file.TextSourceDone = true;
     }
-    if (!file.TextBuffer.empty() || file.TextSourceDone) return kNoFailure;
+    if (!file.TextBuffer.empty() || file.TextSourceDone) return {};
   }
 }
 
@@ -236,17 +220,22 @@ size_t ToLineEnd(std::string_view text) {
 }  // namespace
 
 bool AtTextEnd(DosFile& file) {
-  if (FillText(file) != kNoFailure) return false;  // let the read report it
+  if (TextUsedUp(file) && FillText(file)) return false;  // let the read report it
   return file.TextPosition >= file.TextBuffer.size() && file.TextSourceDone;
 }
 
-int ReadTextLine(DosFile& file, std::string* line) {
+FileFailure ReadTextLine(DosFile& file, std::string* line) {
   line->clear();
-  if (int failure = FillText(file)) return failure;
-  if (file.TextPosition >= file.TextBuffer.size()) return kInputPastEnd;
+  // The buffer is filled again only once it is used up.
+  if (TextUsedUp(file)) {
+    if (FileFailure failure = FillText(file)) return failure;
+    if (TextUsedUp(file)) return FailureOn(file, kInputPastEnd);
+  }
   while (true) {
-    if (int failure = FillText(file)) return failure;
-    if (file.TextPosition >= file.TextBuffer.size()) return kNoFailure;  // last line, no end mark
+    if (TextUsedUp(file)) {
+      if (FileFailure failure = FillText(file)) return failure;
+      if (TextUsedUp(file)) return {};  // last line, no end mark
+    }
     const std::string_view rest = std::string_view(file.TextBuffer).substr(file.TextPosition);
     const size_t length = ToLineEnd(rest);
     // Past the limit the line's bytes are read over, not kept.
@@ -255,13 +244,12 @@ int ReadTextLine(DosFile& file, std::string* line) {
     if (length == rest.size()) continue;
     const char end = file.TextBuffer[file.TextPosition++];
     if (end == '\r') {
-      if (int failure = FillText(file)) return failure;
-      if (file.TextPosition < file.TextBuffer.size() &&
-          file.TextBuffer[file.TextPosition] == '\n') {
-        ++file.TextPosition;
+      if (TextUsedUp(file)) {
+        if (FileFailure failure = FillText(file)) return failure;
       }
+      if (!TextUsedUp(file) && file.TextBuffer[file.TextPosition] == '\n') ++file.TextPosition;
     }
-    return kNoFailure;
+    return {};
   }
 }
 

@@ -9,7 +9,9 @@
 // (ReadTextLine, AtTextEnd), never both: on Windows a positioned read moves
 // the handle's own position, from which text reading goes on.
 //
-// Every function returns 0 or a failure number (platform/failure.h).
+// Every operation that can fail returns a FileFailure (platform/failure.h):
+// empty on success, else the failure number with the file's host path (as
+// the sysop reads it) and the host's reason.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +20,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "platform/failure.h"
 
 namespace visitlog {
 
@@ -58,40 +62,30 @@ struct DosFile {
   int64_t QueuedAt = 0;
 };
 
-int OpenDosFile(std::string_view dosPath, ShareMode mode, DosFile* file);
-
-// The last open or delete that failed: the host path tried (as far as it
-// was followed, absolute) and the host's reason, for the sysop's messages.
-struct FailedAttempt {
-  std::string HostPath;
-  std::string Reason;
-  int Failure = 0;
-};
-const FailedAttempt& LastFailedAttempt();
-// The host path (absolute) of an open file whose bare name is `name`
-// (case-blind), or "".
-std::string OpenFileHostPath(std::string_view name);
+// A failed open names the host path tried: for a path that could not be
+// followed, as far as it was followed.
+FileFailure OpenDosFile(std::string_view dosPath, ShareMode mode, DosFile* file);
 // Closing a file that is not open does nothing and succeeds.
-int CloseDosFile(DosFile* file);
+FileFailure CloseDosFile(DosFile* file);
 // Writes every open DosFile's queued bytes (as far as the disk takes them)
 // and closes it; the reports and the abort use it, so a file that was being
 // written stays as far as the program had written it.
 void CloseAllFiles();
 
 // Reads up to out.size() bytes at offset; *got tells how many were there.
-int ReadAt(DosFile& file, int64_t offset, std::span<uint8_t> out, size_t* got);
+FileFailure ReadAt(DosFile& file, int64_t offset, std::span<uint8_t> out, size_t* got);
 // Reads exactly out.size() bytes at offset, or fails with 62 when the file ends first.
-int ReadExactAt(DosFile& file, int64_t offset, std::span<uint8_t> out);
-int WriteAt(DosFile& file, int64_t offset, std::span<const uint8_t> data);
+FileFailure ReadExactAt(DosFile& file, int64_t offset, std::span<uint8_t> out);
+FileFailure WriteAt(DosFile& file, int64_t offset, std::span<const uint8_t> data);
 // Sequential writing in large pieces: QueueWrite only gathers the bytes;
 // WriteQueued writes them at QueuedAt and, once they are all written, moves
 // QueuedAt past them. A failed WriteQueued keeps them, so repeating it
 // writes the same bytes at the same place.
 void QueueWrite(DosFile& file, std::string_view bytes);
-int WriteQueued(DosFile& file);
+FileFailure WriteQueued(DosFile& file);
 // The same for the queued bytes up to the last multiple of `block` in the
 // file (none when the queue does not reach one); the rest stays queued.
-int WriteQueuedBlocks(DosFile& file, size_t block);
+FileFailure WriteQueuedBlocks(DosFile& file, size_t block);
 // Room for at most `most` more bytes behind the queued ones, written in
 // place and then queued with QueueKept (the bytes past those kept are not).
 // The room stays valid until the next queue operation; GrowQueue makes
@@ -104,14 +98,18 @@ inline char* QueueRoom(DosFile& file, size_t most) {
 inline void QueueKept(DosFile& file, size_t used) {
   file.QueueUsed += used;
 }
-int FileLength(DosFile& file, int64_t* length);
-int DeleteDosFile(std::string_view dosPath);
+FileFailure FileLength(DosFile& file, int64_t* length);
+FileFailure DeleteDosFile(std::string_view dosPath);
+// The failure `number` of the open `file` in FailureMeaning's words: for
+// what the program itself finds wrong with a file (a record beyond what a
+// store can count).
+FileFailure FailureOn(const DosFile& file, int number);
 
 // Text lines end at CR LF, LF alone or CR alone; a Ctrl-Z byte ends the text.
 // A line longer than kTextLineLimit is cut: its first kTextLineLimit bytes
 // are the line, and the rest, up to its line end, is read past. Reading when
 // no line is left fails with 62.
-int ReadTextLine(DosFile& file, std::string* line);
+FileFailure ReadTextLine(DosFile& file, std::string* line);
 // Far above any line a board's text files hold (DOS's own tools keep lines
 // within 255 characters), while a line of gigabytes costs no memory.
 inline constexpr size_t kTextLineLimit = 4096;

@@ -2,7 +2,8 @@
 // dos_file_win32.cc implement. The shared half (dos_file.cc) keeps the run's
 // table of open files, the write queue and text reading, and calls these for
 // what only the host can do. Only the DosFile files include this header.
-// Every function returns 0 or a failure number.
+// Every function returns the failure with the host's reason but without the
+// host path, which the shared half adds; a success is the empty failure.
 #pragma once
 
 #include <cstddef>
@@ -10,23 +11,24 @@
 #include <string>
 
 #include "platform/dos_file.h"
+#include "platform/failure.h"
 
 namespace visitlog {
 
 // Opens hostPath for `mode` with its share lock taken, without waiting, and
 // emptied for CreateDenyWrite only once the lock is held. A directory or
 // anything else that is not a disk file fails with 75.
-int OpenHostFile(const std::string& hostPath, ShareMode mode, int* fd);
+FileFailure OpenHostFile(const std::string& hostPath, ShareMode mode, int* fd);
 // Closing releases the share lock.
-int CloseHostFile(int fd);
+FileFailure CloseHostFile(int fd);
 // Reads up to `size` bytes at the file's own position; *got is 0 at the end.
-int ReadNextHostBytes(int fd, char* buffer, size_t size, size_t* got);
+FileFailure ReadNextHostBytes(int fd, char* buffer, size_t size, size_t* got);
 // Reads up to `size` bytes at `offset` (not negative); *got tells how many
 // were there. May move the file's own position (see dos_file.h).
-int ReadHostAt(int fd, int64_t offset, uint8_t* buffer, size_t size, size_t* got);
+FileFailure ReadHostAt(int fd, int64_t offset, uint8_t* buffer, size_t size, size_t* got);
 // Writes all `size` bytes at `offset` (not negative).
-int WriteHostAt(int fd, int64_t offset, const uint8_t* bytes, size_t size);
-int HostFileLength(int fd, int64_t* length);
-int DeleteHostFile(const std::string& hostPath);
+FileFailure WriteHostAt(int fd, int64_t offset, const uint8_t* bytes, size_t size);
+FileFailure HostFileLength(int fd, int64_t* length);
+FileFailure DeleteHostFile(const std::string& hostPath);
 
 }  // namespace visitlog

@@ -18,20 +18,20 @@ namespace visitlog {
 
 namespace {
 
-int LastFailure() {
+FileFailure LastFailure() {
   return FailureFromErrno(errno);
 }
 
 // Takes the share lock for `mode` on fd, without waiting.
-int TakeShareLock(int fd, ShareMode mode) {
-  if (mode == ShareMode::ReadDenyNone) return kNoFailure;
+FileFailure TakeShareLock(int fd, ShareMode mode) {
+  if (mode == ShareMode::ReadDenyNone) return {};
   struct flock lock {};
   lock.l_type = (mode == ShareMode::ReadDenyWrite) ? F_RDLCK : F_WRLCK;
   lock.l_whence = SEEK_SET;
   lock.l_start = kShareLockOffset;
   lock.l_len = 1;
-  if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return kNoFailure;
-  if (errno == EAGAIN || errno == EACCES) return kPermissionDenied;
+  if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return {};
+  if (errno == EAGAIN || errno == EACCES) return FailureOf(kPermissionDenied);
   return LastFailure();
 }
 
@@ -78,7 +78,7 @@ constexpr double kMomentLimitSeconds = 50;
 constexpr double kFirstPauseSeconds = 0.0005;
 constexpr double kLongestPauseSeconds = 0.02;
 
-int OpenRegularFile(const std::string& hostPath, ShareMode mode, int* fd) {
+FileFailure OpenRegularFile(const std::string& hostPath, ShareMode mode, int* fd) {
   struct stat info {};
   int opened = -1;
   double deadline = -1;
@@ -86,14 +86,15 @@ int OpenRegularFile(const std::string& hostPath, ShareMode mode, int* fd) {
   while (true) {
     // Looked at again on every attempt, so a name that became a FIFO meanwhile
     // is still refused at once.
-    if (stat(hostPath.c_str(), &info) == 0 && !IsRegularFile(info)) return kPathFileAccess;
+    if (stat(hostPath.c_str(), &info) == 0 && !IsRegularFile(info))
+      return FailureOf(kPathFileAccess);
     // Non-blocking, so not even a FIFO put in place after that look can hold
     // the open; no terminal ever becomes the controlling one.
     opened = open(hostPath.c_str(), OpenFlags(mode) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     if (opened >= 0) break;
     const int error = errno;
     // A FIFO opened for writing with no reader.
-    if (error == ENXIO) return kPathFileAccess;
+    if (error == ENXIO) return FailureOf(kPathFileAccess);
     if (!RefusedForAMoment(error)) return LastFailure();
     const double now = MonotonicSeconds();
     if (deadline < 0) deadline = now + kMomentLimitSeconds;
@@ -101,13 +102,13 @@ int OpenRegularFile(const std::string& hostPath, ShareMode mode, int* fd) {
     SleepSeconds(pause);
     pause = std::min(pause * 2, kLongestPauseSeconds);
   }
-  int failure = kNoFailure;
+  FileFailure failure;
   if (fstat(opened, &info) != 0) {
     failure = LastFailure();
   } else if (!IsRegularFile(info)) {
-    failure = kPathFileAccess;
+    failure = FailureOf(kPathFileAccess);
   }
-  if (failure != kNoFailure) {
+  if (failure) {
     close(opened);
     return failure;
   }
@@ -115,34 +116,34 @@ int OpenRegularFile(const std::string& hostPath, ShareMode mode, int* fd) {
   const int flags = fcntl(opened, F_GETFL);
   if (flags >= 0) fcntl(opened, F_SETFL, flags & ~O_NONBLOCK);
   *fd = opened;
-  return kNoFailure;
+  return {};
 }
 
 }  // namespace
 
-int OpenHostFile(const std::string& hostPath, ShareMode mode, int* fdOut) {
+FileFailure OpenHostFile(const std::string& hostPath, ShareMode mode, int* fdOut) {
   int fd = -1;
-  if (int failure = OpenRegularFile(hostPath, mode, &fd)) return failure;
-  if (int failure = TakeShareLock(fd, mode)) {
+  if (FileFailure failure = OpenRegularFile(hostPath, mode, &fd)) return failure;
+  if (FileFailure failure = TakeShareLock(fd, mode)) {
     close(fd);
     return failure;
   }
   if (mode == ShareMode::CreateDenyWrite && ftruncate(fd, 0) != 0) {
-    int failure = LastFailure();
+    FileFailure failure = LastFailure();
     close(fd);
     return failure;
   }
   *fdOut = fd;
-  return kNoFailure;
+  return {};
 }
 
-int CloseHostFile(int fd) {
+FileFailure CloseHostFile(int fd) {
   // Closing the description releases its share lock.
   if (close(fd) != 0 && errno != EINTR) return LastFailure();
-  return kNoFailure;
+  return {};
 }
 
-int ReadNextHostBytes(int fd, char* buffer, size_t size, size_t* got) {
+FileFailure ReadNextHostBytes(int fd, char* buffer, size_t size, size_t* got) {
   *got = 0;
   while (true) {
     ssize_t n = read(fd, buffer, size);
@@ -151,16 +152,16 @@ int ReadNextHostBytes(int fd, char* buffer, size_t size, size_t* got) {
       return LastFailure();
     }
     *got = static_cast<size_t>(n);
-    return kNoFailure;
+    return {};
   }
 }
 
-int DeleteHostFile(const std::string& hostPath) {
+FileFailure DeleteHostFile(const std::string& hostPath) {
   if (unlink(hostPath.c_str()) != 0) return LastFailure();
-  return kNoFailure;
+  return {};
 }
 
-int ReadHostAt(int fd, int64_t offset, uint8_t* buffer, size_t size, size_t* got) {
+FileFailure ReadHostAt(int fd, int64_t offset, uint8_t* buffer, size_t size, size_t* got) {
   *got = 0;
   while (*got < size) {
     ssize_t n = pread(fd, buffer + *got, size - *got,
@@ -172,10 +173,10 @@ int ReadHostAt(int fd, int64_t offset, uint8_t* buffer, size_t size, size_t* got
     if (n == 0) break;
     *got += static_cast<size_t>(n);
   }
-  return kNoFailure;
+  return {};
 }
 
-int WriteHostAt(int fd, int64_t offset, const uint8_t* bytes, size_t size) {
+FileFailure WriteHostAt(int fd, int64_t offset, const uint8_t* bytes, size_t size) {
   size_t done = 0;
   while (done < size) {
     ssize_t n = pwrite(fd, bytes + done, size - done,
@@ -186,14 +187,14 @@ int WriteHostAt(int fd, int64_t offset, const uint8_t* bytes, size_t size) {
     }
     done += static_cast<size_t>(n);
   }
-  return kNoFailure;
+  return {};
 }
 
-int HostFileLength(int fd, int64_t* length) {
+FileFailure HostFileLength(int fd, int64_t* length) {
   struct stat info {};
   if (fstat(fd, &info) != 0) return LastFailure();
   *length = static_cast<int64_t>(info.st_size);
-  return kNoFailure;
+  return {};
 }
 
 }  // namespace visitlog

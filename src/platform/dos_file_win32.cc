@@ -28,7 +28,7 @@ namespace visitlog {
 
 namespace {
 
-int LastFailure() {
+FileFailure LastFailure() {
   return FailureFromWindowsError(GetLastError());
 }
 
@@ -52,15 +52,15 @@ static_assert(win32_api::kOpenExisting == OPEN_EXISTING && win32_api::kOpenAlway
 static_assert(win32_api::kFileAttributeNormal == FILE_ATTRIBUTE_NORMAL);
 
 // Takes the share lock the table gives, without waiting.
-int TakeShareLock(HANDLE handle, ShareLockKind lock) {
-  if (lock == ShareLockKind::None) return kNoFailure;
+FileFailure TakeShareLock(HANDLE handle, ShareLockKind lock) {
+  if (lock == ShareLockKind::None) return {};
   DWORD flags = LOCKFILE_FAIL_IMMEDIATELY;
   if (lock == ShareLockKind::Exclusive) flags |= LOCKFILE_EXCLUSIVE_LOCK;
   OVERLAPPED at = At(kShareLockOffset);
-  if (LockFileEx(handle, flags, 0, 1, 0, &at)) return kNoFailure;
+  if (LockFileEx(handle, flags, 0, 1, 0, &at)) return {};
   DWORD error = GetLastError();
   if (error == ERROR_LOCK_VIOLATION || error == ERROR_SHARING_VIOLATION) {
-    return kPermissionDenied;
+    return FailureOf(kPermissionDenied);
   }
   return FailureFromWindowsError(error);
 }
@@ -72,7 +72,7 @@ bool IsDirectory(const std::wstring& path) {
 
 }  // namespace
 
-int OpenHostFile(const std::string& hostPath, ShareMode mode, int* fdOut) {
+FileFailure OpenHostFile(const std::string& hostPath, ShareMode mode, int* fdOut) {
   std::wstring path = HostTextToWide(hostPath);
   const WindowsOpen how = WindowsOpenFor(mode);
   HANDLE handle = CreateFileW(path.c_str(), how.DesiredAccess, how.ShareMode, nullptr,
@@ -81,22 +81,22 @@ int OpenHostFile(const std::string& hostPath, ShareMode mode, int* fdOut) {
     DWORD error = GetLastError();
     // Windows refuses to open a directory as a file with "access denied";
     // the POSIX build and DOS name it for what it is.
-    if (error == ERROR_ACCESS_DENIED && IsDirectory(path)) return kPathFileAccess;
+    if (error == ERROR_ACCESS_DENIED && IsDirectory(path)) return FailureOf(kPathFileAccess);
     return FailureFromWindowsError(error);
   }
   // A device (CON, NUL, COM1) or a pipe is no board file.
   if (GetFileType(handle) != FILE_TYPE_DISK) {
     CloseHandle(handle);
-    return kPathFileAccess;
+    return FailureOf(kPathFileAccess);
   }
-  if (int failure = TakeShareLock(handle, how.Lock)) {
+  if (FileFailure failure = TakeShareLock(handle, how.Lock)) {
     CloseHandle(handle);
     return failure;
   }
   if (how.EmptiedOnceLocked) {
     LARGE_INTEGER start{};
     if (!SetFilePointerEx(handle, start, nullptr, FILE_BEGIN) || !SetEndOfFile(handle)) {
-      int failure = LastFailure();
+      FileFailure failure = LastFailure();
       CloseHandle(handle);
       return failure;
     }
@@ -104,35 +104,35 @@ int OpenHostFile(const std::string& hostPath, ShareMode mode, int* fdOut) {
   int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
   if (fd < 0) {
     CloseHandle(handle);
-    return kTooManyFiles;
+    return FailureOf(kTooManyFiles);
   }
   *fdOut = fd;
-  return kNoFailure;
+  return {};
 }
 
-int CloseHostFile(int fd) {
+FileFailure CloseHostFile(int fd) {
   // Released explicitly: Windows frees a closed handle's locks only "soon".
   OVERLAPPED at = At(kShareLockOffset);
   UnlockFileEx(HandleOf(fd), 0, 1, 0, &at);  // fails harmlessly when none was taken
-  if (_close(fd) != 0) return kIoError;
-  return kNoFailure;
+  if (_close(fd) != 0) return FailureOf(kIoError);
+  return {};
 }
 
-int ReadNextHostBytes(int fd, char* buffer, size_t size, size_t* got) {
+FileFailure ReadNextHostBytes(int fd, char* buffer, size_t size, size_t* got) {
   *got = 0;
   DWORD n = 0;
   DWORD ask = static_cast<DWORD>(std::min<size_t>(size, std::numeric_limits<DWORD>::max()));
   if (!ReadFile(HandleOf(fd), buffer, ask, &n, nullptr)) return LastFailure();
   *got = n;
-  return kNoFailure;
+  return {};
 }
 
-int DeleteHostFile(const std::string& hostPath) {
+FileFailure DeleteHostFile(const std::string& hostPath) {
   if (!DeleteFileW(HostTextToWide(hostPath).c_str())) return LastFailure();
-  return kNoFailure;
+  return {};
 }
 
-int ReadHostAt(int fd, int64_t offset, uint8_t* buffer, size_t size, size_t* got) {
+FileFailure ReadHostAt(int fd, int64_t offset, uint8_t* buffer, size_t size, size_t* got) {
   *got = 0;
   HANDLE handle = HandleOf(fd);
   while (*got < size) {
@@ -147,10 +147,10 @@ int ReadHostAt(int fd, int64_t offset, uint8_t* buffer, size_t size, size_t* got
     if (n == 0) break;
     *got += n;
   }
-  return kNoFailure;
+  return {};
 }
 
-int WriteHostAt(int fd, int64_t offset, const uint8_t* bytes, size_t size) {
+FileFailure WriteHostAt(int fd, int64_t offset, const uint8_t* bytes, size_t size) {
   HANDLE handle = HandleOf(fd);
   size_t done = 0;
   while (done < size) {
@@ -159,17 +159,17 @@ int WriteHostAt(int fd, int64_t offset, const uint8_t* bytes, size_t size) {
         static_cast<DWORD>(std::min<size_t>(size - done, std::numeric_limits<DWORD>::max()));
     DWORD n = 0;
     if (!WriteFile(handle, bytes + done, ask, &n, &at)) return LastFailure();
-    if (n == 0) return kDiskFull;
+    if (n == 0) return FailureOf(kDiskFull);
     done += n;
   }
-  return kNoFailure;
+  return {};
 }
 
-int HostFileLength(int fd, int64_t* length) {
+FileFailure HostFileLength(int fd, int64_t* length) {
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(HandleOf(fd), &size)) return LastFailure();
   *length = static_cast<int64_t>(size.QuadPart);
-  return kNoFailure;
+  return {};
 }
 
 }  // namespace visitlog

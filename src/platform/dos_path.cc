@@ -1,5 +1,6 @@
-// The host-neutral half of DOS paths. The host's half (dos_path_host.h) is
-// dos_path_posix.cc or dos_path_win32.cc.
+// The host-neutral half of DOS paths: a path the host cannot follow as a
+// failure the sysop can read, and host paths in people's form. The host's
+// half (dos_path_host.h) is dos_path_posix.cc or dos_path_win32.cc.
 #include "platform/dos_path.h"
 
 #include <filesystem>
@@ -10,17 +11,23 @@
 
 namespace visitlog {
 
-int ResolveDosPath(std::string_view dosPath, std::string* hostPath, std::string* why) {
+FileFailure ResolveDosPath(std::string_view dosPath, std::string* hostPath) {
   std::string missing;
-  int failure = ResolveOnHost(dosPath, hostPath, &missing);
-  if (why != nullptr) *why = std::move(missing);
+  FileFailure failure = FailureOf(ResolveOnHost(dosPath, hostPath, &missing));
+  if (failure) {
+    failure.HostPath = HostPathForPeople(*hostPath);
+    if (!missing.empty()) failure.Reason = std::move(missing);
+  }
   return failure;
 }
 
-int FindDosDirectory(std::string_view dosDirectory, std::string* hostPath, std::string* why) {
+FileFailure FindDosDirectory(std::string_view dosDirectory, std::string* hostPath) {
   std::string missing;
-  int failure = FindDirectoryOnHost(dosDirectory, hostPath, &missing);
-  if (why != nullptr) *why = std::move(missing);
+  FileFailure failure = FailureOf(FindDirectoryOnHost(dosDirectory, hostPath, &missing));
+  if (failure) {
+    failure.HostPath = HostPathForPeople(*hostPath);
+    if (!missing.empty()) failure.Reason = std::move(missing);
+  }
   return failure;
 }
 

@@ -21,20 +21,24 @@
 #include <string>
 #include <string_view>
 
+#include "platform/failure.h"
+
 namespace visitlog {
 
-// Fills hostPath and returns 0, or returns 76 when a directory component is
-// missing, is not a directory, or lies on an unmapped drive. On that failure
-// *hostPath is the host path as far as it was followed and *why (when given)
-// says what was missing, for the messages a run leaves for the sysop.
-int ResolveDosPath(std::string_view dosPath, std::string* hostPath, std::string* why = nullptr);
+// Fills *hostPath and returns the empty failure, or fails with 76 when a
+// directory component is missing, is not a directory, or lies on an
+// unmapped drive: then the failure's host path is the host path as far as it
+// was followed (in people's form) and its reason says what was missing
+// there, for the messages a run leaves for the sysop.
+FileFailure ResolveDosPath(std::string_view dosPath, std::string* hostPath);
 
-// Whether the directory a DOS directory text names is there: 0 with its
-// host path, or 76 with *why saying what is missing (the directory, or on
-// Windows its drive). POSIX hosts follow every component in ResolveDosPath
-// already; Windows, which follows a path only when it opens a file, looks
-// the directory up. For --check, which opens no directory.
-int FindDosDirectory(std::string_view dosDirectory, std::string* hostPath, std::string* why);
+// Whether the directory a DOS directory text names is there: the empty
+// failure with *hostPath its host path, or 76 with the failure's reason
+// saying what is missing (the directory, or on Windows its drive). POSIX
+// hosts follow every component in ResolveDosPath already; Windows, which
+// follows a path only when it opens a file, looks the directory up. For
+// --check, which opens no directory.
+FileFailure FindDosDirectory(std::string_view dosDirectory, std::string* hostPath);
 
 // A host path as the sysop should read it in a message: absolute, without
 // "." and ".." steps.

@@ -1,7 +1,7 @@
 // The host's half of DOS paths: every function dos_path_posix.cc and
-// dos_path_win32.cc implement. The shared half (dos_path.cc) gives the
-// drive settings' names and host paths as people read them. Only the DOS
-// path files include this header.
+// dos_path_win32.cc implement. The shared half (dos_path.cc) turns what
+// they find into the failure the sysop reads. Only the DOS path files
+// include this header.
 #pragma once
 
 #include <string>

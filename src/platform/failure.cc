@@ -1,6 +1,6 @@
-// The host-neutral half of failures: the failure numbers in words, and the
-// host's words for the last host error, for the messages a run leaves on
-// standard error and in its log. The host's half (failure_host.h) is
+// The host-neutral half of failures: the failure values, the failure numbers
+// in words and a failure's place in words, for the messages a run leaves on
+// standard error, in its log and in --check. The host's half (failure_host.h) is
 // failure_posix.cc or failure_win32.cc.
 #include "platform/failure.h"
 
@@ -11,28 +11,29 @@
 
 namespace visitlog {
 
-namespace {
-
-// The last host error turned into a failure number, and the host's text for it.
-int lastHostFailure = kNoFailure;
-std::string lastHostText;
-
-}  // namespace
-
-int RememberHostFailure(int failure, std::string hostText) {
-  lastHostFailure = failure;
-  lastHostText = std::move(hostText);
+FileFailure FailureOf(int number) {
+  FileFailure failure;
+  failure.Number = number;
+  if (number != kNoFailure) failure.Reason = FailureMeaning(number);
   return failure;
 }
 
-std::string HostReason(int failure) {
-  if (failure == lastHostFailure && !lastHostText.empty()) return lastHostText;
-  return std::string(FailureMeaning(failure));
+FileFailure FailureWithHostText(int number, std::string hostText) {
+  if (hostText.empty()) return FailureOf(number);
+  FileFailure failure;
+  failure.Number = number;
+  failure.Reason = std::move(hostText);
+  return failure;
 }
 
-void ForgetHostReason() {
-  lastHostFailure = kNoFailure;
-  lastHostText.clear();
+std::string FailurePlaceText(const FileFailure& failure) {
+  const std::string& path = failure.HostPath;
+  const std::string& reason = failure.Reason;
+  std::string text;
+  if (!path.empty()) text += " (host path " + path;
+  if (!reason.empty()) text += path.empty() ? " (" + reason : ": " + reason;
+  if (!path.empty() || !reason.empty()) text += ")";
+  return text;
 }
 
 std::string_view FailureMeaning(int failure) {

@@ -1,6 +1,8 @@
-// Failure numbers: the program's own small set of error kinds. Every host
-// error is turned into one of these by the host's one table (failure_host.h),
-// so the rest of the program and its reports only ever see these numbers.
+// Failures: the program's own small set of error kinds, by number, and the
+// value a failed operation hands back. Every host error is turned into one
+// of these numbers by the host's one table (failure_host.h), so the rest of
+// the program and its reports only ever see these numbers; the host's own
+// words and the host path travel with the number, for the sysop.
 #pragma once
 
 #include <string>
@@ -21,11 +23,33 @@ inline constexpr int kBadRecordNumber = 63;   // a position before the start of 
 inline constexpr int kBadFileName = 64;       // a name the host cannot hold
 inline constexpr int kInternalError = 51;     // anything else
 
-// The host's words for `failure`: its text for the last host error turned
-// into that number since ForgetHostReason, or else FailureMeaning.
-std::string HostReason(int failure);
-void ForgetHostReason();
+// What an operation that can fail hands back: kNoFailure, or the failure
+// with where and why it happened, which the reports and the sysop's messages
+// take as they stand. A success carries no text, so it costs no allocation.
+struct FileFailure {
+  int Number = kNoFailure;
+  // The host path tried, as the sysop reads it (absolute; for a path that
+  // could not be followed, as far as it was followed), or "" when no file
+  // was involved.
+  std::string HostPath;
+  // The host's own words for the failure, or else FailureMeaning's; "" only
+  // for a success.
+  std::string Reason;
+
+  // True when the operation failed.
+  explicit operator bool() const { return Number != kNoFailure; }
+};
+
+// A failure that has no more to say than its number: FailureMeaning is the
+// reason, and there is no host path.
+FileFailure FailureOf(int number);
+
 // What a failure number means, in a few words ("path not found").
 std::string_view FailureMeaning(int failure);
+
+// Where and why, for people, to stand after the text that names the
+// failure: " (host path /b/DOOR.SYS: No such file or directory)", or
+// " (host path /b/DOOR.SYS)" or " (reason)" when only one is known, or "".
+std::string FailurePlaceText(const FileFailure& failure);
 
 }  // namespace visitlog

@@ -34,8 +34,8 @@ int MapErrno(int errorNumber) {
 
 }  // namespace
 
-int FailureFromErrno(int errorNumber) {
-  return RememberHostFailure(MapErrno(errorNumber), std::strerror(errorNumber));
+FileFailure FailureFromErrno(int errorNumber) {
+  return FailureWithHostText(MapErrno(errorNumber), std::strerror(errorNumber));
 }
 
 }  // namespace visitlog

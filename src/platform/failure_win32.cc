@@ -76,8 +76,8 @@ std::string SystemText(unsigned long error) {
 
 }  // namespace
 
-int FailureFromWindowsError(unsigned long error) {
-  return RememberHostFailure(MapWindowsError(error), SystemText(error));
+FileFailure FailureFromWindowsError(unsigned long error) {
+  return FailureWithHostText(MapWindowsError(error), SystemText(error));
 }
 
 }  // namespace visitlog

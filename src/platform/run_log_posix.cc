@@ -28,13 +28,13 @@ void TakeBackPartOfLine(int fd, ssize_t written) {
 
 }  // namespace
 
-int AppendRunLogLine(const std::string& hostPath, std::string_view line) {
+FileFailure AppendRunLogLine(const std::string& hostPath, std::string_view line) {
   // O_APPEND makes the move to the end and the write one step, on every
   // process; O_NONBLOCK keeps a FIFO put in the log's place from holding the run.
   int fd = open(hostPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
                 0644);
   if (fd < 0) return FailureFromErrno(errno);
-  int failure = kNoFailure;
+  FileFailure failure;
   ssize_t written = 0;
   do {
     written = write(fd, line.data(), line.size());
@@ -42,7 +42,7 @@ int AppendRunLogLine(const std::string& hostPath, std::string_view line) {
   if (written < 0) {
     failure = FailureFromErrno(errno);
   } else if (static_cast<size_t>(written) != line.size()) {
-    failure = kDiskFull;
+    failure = FailureOf(kDiskFull);
     TakeBackPartOfLine(fd, written);
   }
   close(fd);

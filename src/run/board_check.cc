@@ -46,31 +46,32 @@ struct Checker {
 // "<host path>" for a DOS path, or what stops it, with the problem noted.
 std::string HostPathOf(std::string_view dosPath, bool* ok, std::string* why) {
   std::string host;
-  std::string reason;
-  *ok = ResolveDosPath(dosPath, &host, &reason) == kNoFailure;
-  if (why != nullptr) *why = reason;
-  host = HostPathForPeople(host);
-  return *ok ? host : host + " (" + reason + ")";
+  const FileFailure failure = ResolveDosPath(dosPath, &host);
+  *ok = !failure;
+  if (why != nullptr) *why = failure.Reason;
+  return *ok ? HostPathForPeople(host) : failure.HostPath + " (" + failure.Reason + ")";
 }
 
-// Whether the file opens for reading; the host's reason when not.
-bool Readable(std::string_view dosPath, std::string* hostPath, std::string* reason) {
+// Opens the file for reading and closes it again: the empty failure with
+// *hostPath the file's host path, or the failure of the open, its host path
+// and reason also in *hostPath and *reason.
+FileFailure TryReading(std::string_view dosPath, std::string* hostPath, std::string* reason) {
   DosFile probe;
-  int failure = OpenDosFile(dosPath, ShareMode::ReadDenyNone, &probe);
-  if (failure == kNoFailure) {
+  FileFailure failure = OpenDosFile(dosPath, ShareMode::ReadDenyNone, &probe);
+  if (failure) {
+    *hostPath = failure.HostPath;
+    *reason = failure.Reason;
+  } else {
     *hostPath = HostPathForPeople(probe.HostPath);
     CloseDosFile(&probe);
-    return true;
   }
-  *hostPath = LastFailedAttempt().HostPath;
-  *reason = LastFailedAttempt().Reason;
-  return false;
+  return failure;
 }
 
 int64_t LengthOf(std::string_view dosPath) {
   DosFile file;
   int64_t length = -1;
-  if (OpenDosFile(dosPath, ShareMode::ReadDenyNone, &file) == kNoFailure) {
+  if (!OpenDosFile(dosPath, ShareMode::ReadDenyNone, &file)) {
     FileLength(file, &length);
     CloseDosFile(&file);
   }
@@ -83,15 +84,11 @@ template <typename Reader>
 std::string UnderCheck(Reader reader) {
   RunOutcome& outcome = TheRunOutcome();
   outcome.Report.clear();
+  outcome.ReportFailure = {};
   try {
     reader();
   } catch (const RunEnded&) {
-    std::string text = outcome.Report;
-    if (!outcome.ReportPath.empty()) text += " (host path " + outcome.ReportPath;
-    if (!outcome.ReportReason.empty()) {
-      text += (outcome.ReportPath.empty() ? " (" : ": ") + outcome.ReportReason;
-    }
-    if (!outcome.ReportPath.empty() || !outcome.ReportReason.empty()) text += ")";
+    const std::string text = outcome.Report + FailurePlaceText(outcome.ReportFailure);
     return text.empty() ? std::string("the run would end here") : text;
   }
   return "";
@@ -113,10 +110,10 @@ char DriveOf(const std::string& text) {
 void CheckDirectory(Checker& c, const std::string& label, const std::string& dosText,
                     const std::string& setting, bool problemWhenMissing) {
   std::string host;
-  std::string why;
-  const bool ok = FindDosDirectory(dosText.empty() ? "." : dosText, &host, &why) == kNoFailure;
-  host = HostPathForPeople(host);
-  if (!ok) host += " (" + why + ")";
+  const FileFailure missing = FindDosDirectory(dosText.empty() ? "." : dosText, &host);
+  const bool ok = !missing;
+  const std::string& why = missing.Reason;
+  host = ok ? HostPathForPeople(host) : missing.HostPath + " (" + why + ")";
   c.Fact(label, Quoted(dosText) + " -> " + host);
   if (ok || !problemWhenMissing) return;
   const std::string drive(1, DriveOf(dosText));
@@ -144,8 +141,7 @@ void CheckDriveMappings(Checker& c, const BbsConfig& config) {
     // A host with drive letters of its own (Windows) uses its drive when
     // there is no setting; elsewhere the drive is missing.
     std::string host;
-    const bool resolves =
-        FindDosDirectory(std::string(1, drive) + ":\\", &host, nullptr) == kNoFailure;
+    const bool resolves = !FindDosDirectory(std::string(1, drive) + ":\\", &host);
     std::string text;
     if (mapped != nullptr && *mapped != '\0') {
       text = std::string(mapped) + " (" + DriveSettingName(drive) + ")";
@@ -171,7 +167,7 @@ void CheckDropFile(Checker& c, const FileNames& names, const LocalDateTime& now)
   const std::string dosPath = std::string(kCurrentPrefix) + names.DropFile;
   std::string host;
   std::string reason;
-  if (!Readable(dosPath, &host, &reason)) {
+  if (TryReading(dosPath, &host, &reason)) {
     c.Fact(names.DropFile, host + ": " + reason);
     c.Problem("no " + names.DropFile + " in the current directory (" + host +
                   "): a run now records no caller",
@@ -214,7 +210,7 @@ void CheckStore(Checker& c, const BbsConfig& config, const FileNames& names, int
   const std::string dosPath = config.DataPath + names.StoreFile;
   std::string host;
   std::string reason;
-  if (!Readable(dosPath, &host, &reason)) {
+  if (TryReading(dosPath, &host, &reason)) {
     c.Fact(names.StoreFile, host + ": " + reason + "; a run starts it afresh");
     return;
   }
@@ -222,7 +218,7 @@ void CheckStore(Checker& c, const BbsConfig& config, const FileNames& names, int
   HeaderBytes bytes{};
   size_t got = 0;
   int64_t length = 0;
-  if (OpenDosFile(dosPath, ShareMode::ReadDenyNone, &file) == kNoFailure) {
+  if (!OpenDosFile(dosPath, ShareMode::ReadDenyNone, &file)) {
     ReadAt(file, 0, bytes, &got);
     FileLength(file, &length);
     CloseDosFile(&file);
@@ -259,9 +255,8 @@ void CheckExclusions(Checker& c, const FileNames& names) {
   const std::string dosPath = std::string(kHomePrefix) + names.ExclusionFile;
   std::string host;
   std::string reason;
-  if (!Readable(dosPath, &host, &reason)) {
-    const int failure = LastFailedAttempt().Failure;
-    if (failure == kFileNotFound || failure == kPathNotFound) {
+  if (const FileFailure failure = TryReading(dosPath, &host, &reason)) {
+    if (failure.Number == kFileNotFound || failure.Number == kPathNotFound) {
       c.Fact(names.ExclusionFile, host + ": " + reason + "; nobody is left out by name");
       return;
     }
@@ -287,7 +282,7 @@ void CheckBoardFile(Checker& c, const std::string& name, const std::string& dosP
                     const std::string& whenMissing = "") {
   std::string host;
   std::string reason;
-  if (Readable(dosPath, &host, &reason)) {
+  if (!TryReading(dosPath, &host, &reason)) {
     c.Fact(name, host + ": readable");
   } else {
     c.Fact(name, host + ": " + reason + whenMissing);

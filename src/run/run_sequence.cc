@@ -169,8 +169,7 @@ void NoteCapture(const DropFileCall& call, const LocalDateTime& when, RunOutcome
   outcome->HostHour = when.Hour;
   outcome->HostMinute = when.Minute;
   if (call.Result == CallerResult::NoDropFile) {
-    outcome->DropFilePath = call.MissingDropFile.HostPath;
-    outcome->DropFileReason = call.MissingDropFile.Reason;
+    outcome->MissingDropFile = call.MissingDropFile;
   }
 }
 

@@ -81,7 +81,7 @@ bool CarrierWasDropped(const BbsConfig& config, const FileNames& names) {
     return false;
   }
   int64_t length = 0;
-  if (int failure = FileLength(log, &length)) {
+  if (FileFailure failure = FileLength(log, &length)) {
     ReportUnguardedFailure("the length query", failure, name);
   }
   // Positions count from 1: the bytes from max(L - 80, 1) up to the one
@@ -162,12 +162,12 @@ DropFileCall ReadDropFileCall(const FileNames& names, const LocalDateTime& now) 
   DropFileCall call;
   const std::string& dropName = names.DropFile;
   DosFile drop;
-  if (Guarded(Handler::DropFileOpen, location::kDropFileOpen, dropName, [&] {
+  if (FileFailure missing = Guarded(Handler::DropFileOpen, location::kDropFileOpen, dropName, [&] {
         return OpenDosFile(std::string(kCurrentPrefix) + dropName, ShareMode::ReadDenyNone, &drop);
       })) {
     CloseDosFile(&drop);  // no DOOR.SYS: no caller
     call.Result = CallerResult::NoDropFile;
-    call.MissingDropFile = LastFailedAttempt();
+    call.MissingDropFile = std::move(missing);
     return call;
   }
 

@@ -21,7 +21,7 @@ struct DropFileCall {
   CallerRecord Record;  // from the name line on (without user text and carrier mark)
   int32_t UserRecord = 0;
   std::string LogoffLine;
-  FailedAttempt MissingDropFile;  // NoDropFile: the open that failed, and why
+  FileFailure MissingDropFile;  // NoDropFile: the open that failed, where and why
 };
 
 // Reads DOOR.SYS in the current directory and judges its call against

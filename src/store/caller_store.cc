@@ -41,7 +41,8 @@ void KeepTodaysHeader(CallerStore* store) {
   const int64_t count = store->Header.RecordCount;
   const int64_t kept = count < 0 || count > room ? room : count;
   if (kept > INT32_MAX) {
-    ReportErrorLine(location::kStoreHeaderRead, kDiskFull, store->ReportedName);
+    ReportErrorLine(location::kStoreHeaderRead, FailureOn(store->UpdateHandle, kDiskFull),
+                    store->ReportedName);
   }
   if (kept != store->Header.RecordCount) {
     store->Header.RecordCount = static_cast<int32_t>(kept);
@@ -70,8 +71,8 @@ bool WaitUntilNoUpdate(CallerStore* store) {
     CloseDosFile(&probe);
     return false;
   }
-  return Guarded(Handler::StoreWaitTest, location::kStoreWaitClose, store->ReportedName,
-                 [&] { return CloseDosFile(&probe); }) == kNoFailure;
+  return !Guarded(Handler::StoreWaitTest, location::kStoreWaitClose, store->ReportedName,
+                  [&] { return CloseDosFile(&probe); });
 }
 
 // Fresh start. Whether the store is today's is decided again once the new
@@ -101,18 +102,19 @@ void StartAfresh(CurrentDays days, CallerStore* store) {
 
 // Reads the records from store->NextRecord on into the read-ahead buffer, at
 // most kReadAheadRecords and no further than the run's count.
-int FillReadAhead(CallerStore* store) {
+FileFailure FillReadAhead(CallerStore* store) {
   int64_t wanted = std::clamp<int64_t>(store->RunCount - store->NextRecord, 1, kReadAheadRecords);
   store->ReadAhead.resize(static_cast<size_t>(wanted) * kCallerRecordSize);
   store->ReadAheadFirst = store->NextRecord;
   store->ReadAheadCount = 0;
   size_t got = 0;
-  if (int failure = ReadAt(store->ReadHandle, CallerRecordOffset(store->NextRecord),
-                           store->ReadAhead, &got)) {
+  if (FileFailure failure = ReadAt(store->ReadHandle, CallerRecordOffset(store->NextRecord),
+                                   store->ReadAhead, &got)) {
     return failure;
   }
   store->ReadAheadCount = static_cast<int64_t>(got / kCallerRecordSize);
-  return store->ReadAheadCount > 0 ? kNoFailure : kInputPastEnd;
+  if (store->ReadAheadCount == 0) return FailureOn(store->ReadHandle, kInputPastEnd);
+  return {};
 }
 
 // The listing's count: the store's count as it is now, under the display
@@ -126,7 +128,7 @@ int32_t CountNow(CallerStore* store) {
   int64_t length = 0;
   Guarded(Handler::CallerStoreError, location::kStoreDisplayPosition, store->ReportedName, [&] {
     bytes.fill(0);
-    if (int failure = ReadAt(store->ReadHandle, 0, bytes, &got)) return failure;
+    if (FileFailure failure = ReadAt(store->ReadHandle, 0, bytes, &got)) return failure;
     return FileLength(store->ReadHandle, &length);
   });
   const StoreHeader now = DecodeStoreHeader(bytes);
@@ -212,7 +214,8 @@ bool HoldsSameCall(const CallerRecord& record, CallerStore* store) {
 int32_t AppendCaller(const CallerRecord& record, CallerStore* store) {
   // A header that claims the largest count there is cannot count one more.
   if (store->RunCount == INT32_MAX) {
-    ReportErrorLine(location::kStoreRecordWrite, kDiskFull, store->ReportedName);
+    ReportErrorLine(location::kStoreRecordWrite, FailureOn(store->UpdateHandle, kDiskFull),
+                    store->ReportedName);
   }
   const int64_t position = CallerRecordOffset(store->Header.RecordCount);
   // The record first, then the header that counts it: a run that ends in
@@ -232,7 +235,7 @@ int32_t AppendCaller(const CallerRecord& record, CallerStore* store) {
 
 void CloseStore(CallerStore* store) {
   // No handler guards this closing.
-  if (int failure = CloseDosFile(&store->UpdateHandle)) {
+  if (FileFailure failure = CloseDosFile(&store->UpdateHandle)) {
     ReportUnguardedFailure("closing", failure, store->ReportedName);
   }
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "base/run_outcome.h"
 #include "platform/console.h"
 #include "platform/failure.h"
 
@@ -87,13 +89,13 @@ TEST(ErrorHandlingTest, ALockedFileIsTriedTwoThousandFiveHundredTimes) {
 
 TEST(ErrorHandlingTest, RetryingHandlersCountEveryFailure) {
   ResetRetryCounter();
-  EXPECT_EQ(HandleFailure(Handler::StoreWaitTest, kFileNotFound, 10000, "VISITLOG.DAT"),
+  EXPECT_EQ(HandleFailure(Handler::StoreWaitTest, FailureOf(kFileNotFound), 10000, "VISITLOG.DAT"),
             HandlerDecision::ChangePath);
   EXPECT_EQ(RetryCounter(), 1);
-  EXPECT_EQ(HandleFailure(Handler::UserFile, kPermissionDenied, 60000, "ALLUSERS.DAT"),
+  EXPECT_EQ(HandleFailure(Handler::UserFile, FailureOf(kPermissionDenied), 60000, "ALLUSERS.DAT"),
             HandlerDecision::RepeatAfterPause);
   EXPECT_EQ(RetryCounter(), 2);
-  EXPECT_EQ(HandleFailure(Handler::DropFileOpen, kFileNotFound, 10070, "DOOR.SYS"),
+  EXPECT_EQ(HandleFailure(Handler::DropFileOpen, FailureOf(kFileNotFound), 10070, "DOOR.SYS"),
             HandlerDecision::ChangePath);
   EXPECT_EQ(RetryCounter(), 2);
   ResetRetryCounter();
@@ -112,10 +114,30 @@ TEST(ErrorHandlingTest, CannotAccessReportFollowsWhatWasPrinted) {
   ConsoleCaptureForTest(&out, false);
   ConsoleWrite("banner");
   ConsoleLineEnd();
-  EXPECT_THROW(HandleFailure(Handler::ConfigurationOpen, kFileNotFound, 40000, "MAKEWILD.DAT"),
-               RunEnded);
+  EXPECT_THROW(
+      HandleFailure(Handler::ConfigurationOpen, FailureOf(kFileNotFound), 40000, "MAKEWILD.DAT"),
+      RunEnded);
   EXPECT_EQ(out, "banner\n\nERROR - cannot access MAKEWILD.DAT from within current directory\n");
   ConsoleCaptureForTest(nullptr, false);
+}
+
+TEST(ErrorHandlingTest, AReportTakesDownTheFailureItWasHanded) {
+  FileFailure failure;
+  failure.Number = kIoError;
+  failure.HostPath = "/b/WC/DATA/VISITLOG.DAT";
+  failure.Reason = "Input/output error";
+  TakeDownReports(true);
+  EXPECT_THROW(HandleFailure(Handler::CallerStoreError, failure, 10160, "VISITLOG.DAT"), RunEnded);
+  TakeDownReports(false);
+  const RunOutcome outcome = TheRunOutcome();
+  TheRunOutcome() = RunOutcome{};
+  EXPECT_EQ(outcome.Report, ">> Line 10160 , error 57 on accessing VISITLOG.DAT <<");
+  EXPECT_EQ(outcome.ReportFailure.HostPath, failure.HostPath);
+  EXPECT_EQ(outcome.ReportFailure.Reason, failure.Reason);
+  const std::vector<std::string> expected = {
+      "visitlog: >> Line 10160 , error 57 on accessing VISITLOG.DAT << (host path "
+      "/b/WC/DATA/VISITLOG.DAT: Input/output error)"};
+  EXPECT_EQ(SysopMessages(outcome), expected);
 }
 
 }  // namespace

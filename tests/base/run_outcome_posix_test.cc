@@ -94,6 +94,13 @@ TEST_F(RunOutcomeTest, EachIncompleteRunSaysWhyInOneLine) {
        "visitlog: >> Line 10130 , error 76 on accessing TODAY.BBS << (host path " + home +
            "/DISPLAY/C0: no such directory)\nvisitlog: caller John Doe was recorded before the "
            "report; a run again does not record the call twice"},
+      // A failure of a file already open names that file, in the failure's own words.
+      {"short DOOR.SYS", kInTime, 0,
+       "visitlog: >> Line 30000 , error 62 on accessing DOOR.SYS << (host path " + home +
+           "/NODES/NODE1/DOOR.SYS: the file ends before what is read)"},
+      {"no MAKEWILD.DAT", kInTime, 0,
+       "visitlog: ERROR - cannot access MAKEWILD.DAT from within current directory (host path " +
+           home + "/MAKEWILD.DAT: No such file or directory)"},
       // The caller is read before the store is opened: the user file is the
       // first file of the data directory the run reaches.
       {"unmapped drive", kInTime, 'C',
@@ -108,6 +115,10 @@ TEST_F(RunOutcomeTest, EachIncompleteRunSaysWhyInOneLine) {
     Build(setup);
     if (c.Name == "no DOOR.SYS") tools::RemoveTree(DoorSys());
     if (c.Name == "report") tools::RemoveTree(board_.DisplayDir(0));
+    if (c.Name == "short DOOR.SYS") {
+      tools::WriteFileBytes(DoorSys(), tools::ReadFileBytes(DoorSys()).substr(0, 120));
+    }
+    if (c.Name == "no MAKEWILD.DAT") tools::RemoveTree(home + "/MAKEWILD.DAT");
     test_support::RunResult result = Run({"TODAY"}, c.FakeTime);
     EXPECT_EQ(result.ExitStatus, 0);
     EXPECT_EQ(result.Err, c.Expected + "\n");

@@ -113,7 +113,7 @@ TEST_F(TerminalTest, OpeningScreenThenEscHaltsOnAClearedScreen) {
   // Another node holds the store: the run waits in the store's wait test,
   // with its opening screen up, and serves the ESC check once the wait ends.
   auto holder = std::make_unique<DosFile>();
-  ASSERT_EQ(OpenDosFile(board.StorePath(), ShareMode::ReadWriteDenyWrite, holder.get()), 0);
+  ASSERT_EQ(OpenDosFile(board.StorePath(), ShareMode::ReadWriteDenyWrite, holder.get()).Number, 0);
   TmuxPane pane(Command(board.NodeDir(1), {"TODAY"}));
   ASSERT_TRUE(pane.WaitForText("Scanning Callers", 10)) << pane.Capture();
   std::vector<std::string> rows = Rows(pane.Capture());
@@ -232,7 +232,7 @@ TEST_F(TerminalTest, EscAfterTheCallerWasStoredThenARetryStoresTheCallOnce) {
   const std::string display = board.DisplayDir(0) + "/TODAY.BBS";
   tools::WriteFileBytes(display, "yesterday's list\r\n");
   auto holder = std::make_unique<DosFile>();
-  ASSERT_EQ(OpenDosFile(display, ShareMode::ReadWriteDenyWrite, holder.get()), 0);
+  ASSERT_EQ(OpenDosFile(display, ShareMode::ReadWriteDenyWrite, holder.get()).Number, 0);
   TmuxPane pane(Command(board.NodeDir(1), {"TODAY", "-k"}, "@2026-12-22 14:32:00"));
   ASSERT_TRUE(pane.WaitForText("Scanning Callers", 10)) << pane.Capture();
   pane.SendKeys({"Escape"});

@@ -105,7 +105,8 @@ class WineTerminalTest : public test_support::PaneRunTest {
     MakeBoard();
     tools::WriteFileBytes(DisplayPath(), "yesterday's list\r\n");
     holder_ = std::make_unique<DosFile>();
-    ASSERT_EQ(OpenDosFile(board_.StorePath(), ShareMode::ReadWriteDenyWrite, holder_.get()), 0);
+    ASSERT_EQ(OpenDosFile(board_.StorePath(), ShareMode::ReadWriteDenyWrite, holder_.get()).Number,
+              0);
     pane_ = std::make_unique<TmuxPane>(Command(board_.NodeDir(1), {"TODAY"}));
     ASSERT_TRUE(pane_->WaitForText("Scanning Callers", kWineStartSeconds)) << pane_->Capture();
     // The screen is drawn in one flush; give the last rows their moment.

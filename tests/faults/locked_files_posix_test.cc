@@ -16,7 +16,7 @@ namespace {
 struct HeldFile {
   DosFile File;
   HeldFile(const std::string& path, ShareMode mode) {
-    EXPECT_EQ(OpenDosFile(path, mode, &File), 0) << path;
+    EXPECT_EQ(OpenDosFile(path, mode, &File).Number, 0) << path;
   }
   ~HeldFile() { CloseDosFile(&File); }
 };

@@ -16,7 +16,7 @@ namespace visitlog {
 // again at once.
 inline int TryOpen(const std::string& path, ShareMode mode) {
   DosFile file;
-  return OpenDosFile(path, mode, &file);
+  return OpenDosFile(path, mode, &file).Number;
 }
 
 // `store` (written anew) held open for updating in `update`, after a
@@ -24,10 +24,10 @@ inline int TryOpen(const std::string& path, ShareMode mode) {
 // POSIX lock would be dropped by that close, and nothing may be.
 inline void HoldStoreAfterClosingADisplayHandle(const std::string& store, DosFile* update) {
   tools::WriteFileBytes(store, "x");
-  ASSERT_EQ(OpenDosFile(store, ShareMode::ReadWriteDenyWrite, update), kNoFailure);
+  ASSERT_EQ(OpenDosFile(store, ShareMode::ReadWriteDenyWrite, update).Number, kNoFailure);
   {
     DosFile display;
-    ASSERT_EQ(OpenDosFile(store, ShareMode::ReadDenyNone, &display), kNoFailure);
+    ASSERT_EQ(OpenDosFile(store, ShareMode::ReadDenyNone, &display).Number, kNoFailure);
   }
 }
 

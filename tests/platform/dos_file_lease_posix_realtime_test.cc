@@ -30,15 +30,15 @@ TEST(DosFileLeaseTest, EveryShareModeWaitsForTheBreak) {
     if (!holder.Held()) GTEST_SKIP() << "no leases here: " << holder.WhyNot();
     const auto start = std::chrono::steady_clock::now();
     DosFile file;
-    EXPECT_EQ(OpenDosFile(path, mode, &file), kNoFailure);
+    EXPECT_EQ(OpenDosFile(path, mode, &file).Number, kNoFailure);
     const double waited =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_TRUE(holder.Broken());
     EXPECT_GE(waited, kReleaseAfter * 0.9) << "opened before the holder let go";
     int64_t length = -1;
-    ASSERT_EQ(FileLength(file, &length), kNoFailure);
+    ASSERT_EQ(FileLength(file, &length).Number, kNoFailure);
     EXPECT_EQ(length, mode == ShareMode::CreateDenyWrite ? 0 : 8);
-    EXPECT_EQ(CloseDosFile(&file), kNoFailure);
+    EXPECT_EQ(CloseDosFile(&file).Number, kNoFailure);
   }
 }
 

@@ -23,7 +23,7 @@ TEST(DosFileLeaseTest, LeaseNeverGivenBackIsWaitedForThenRefused) {
     if (!holder.Held()) GTEST_SKIP() << "no leases here: " << holder.WhyNot();
     const double before = test_support::VirtualSecondsSlept();
     DosFile file;
-    EXPECT_EQ(OpenDosFile(path, ShareMode::CreateDenyWrite, &file), kPermissionDenied);
+    EXPECT_EQ(OpenDosFile(path, ShareMode::CreateDenyWrite, &file).Number, kPermissionDenied);
     EXPECT_FALSE(file.IsOpen());
     const double waited = test_support::VirtualSecondsSlept() - before;
     // The kernel's own limit for a lease break is 45 seconds by default.

@@ -35,7 +35,7 @@ class HoldingChild {
       close(toChild[1]);
       close(toParent[0]);
       DosFile file;
-      char result = static_cast<char>(OpenDosFile(path, mode, &file));
+      char result = static_cast<char>(OpenDosFile(path, mode, &file).Number);
       (void)!write(toParent[1], &result, 1);
       char go = 0;
       (void)!read(toChild[0], &go, 1);
@@ -109,10 +109,10 @@ TEST(DosFileTest, ClosingAnotherHandleOfTheFileKeepsTheLock) {
 }
 
 TEST(DosFileTest, ErrnoValuesBecomeFailureNumbers) {
-  EXPECT_EQ(FailureFromErrno(ENOSPC), kDiskFull);
-  EXPECT_EQ(FailureFromErrno(EROFS), kPermissionDenied);
-  EXPECT_EQ(FailureFromErrno(EIO), kIoError);
-  EXPECT_EQ(FailureFromErrno(EMFILE), kTooManyFiles);
+  EXPECT_EQ(FailureFromErrno(ENOSPC).Number, kDiskFull);
+  EXPECT_EQ(FailureFromErrno(EROFS).Number, kPermissionDenied);
+  EXPECT_EQ(FailureFromErrno(EIO).Number, kIoError);
+  EXPECT_EQ(FailureFromErrno(EMFILE).Number, kTooManyFiles);
 }
 
 }  // namespace

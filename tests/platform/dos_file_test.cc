@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dos_file_fixture.h"
+#include "platform/dos_path.h"
 #include "platform/failure.h"
 #include "temp_tree.h"
 
@@ -22,22 +23,22 @@ TEST(DosFileTest, CreateEmptiesAndReadWriteCreates) {
   std::string path = tree.Join("LIST.BBS");
   WriteFileBytes(path, "old contents");
   DosFile file;
-  ASSERT_EQ(OpenDosFile(path, ShareMode::CreateDenyWrite, &file), kNoFailure);
+  ASSERT_EQ(OpenDosFile(path, ShareMode::CreateDenyWrite, &file).Number, kNoFailure);
   int64_t length = -1;
-  ASSERT_EQ(FileLength(file, &length), kNoFailure);
+  ASSERT_EQ(FileLength(file, &length).Number, kNoFailure);
   EXPECT_EQ(length, 0);
   const uint8_t bytes[] = {'a', 'b'};
-  ASSERT_EQ(WriteAt(file, 3, bytes), kNoFailure);
+  ASSERT_EQ(WriteAt(file, 3, bytes).Number, kNoFailure);
   CloseDosFile(&file);
   EXPECT_EQ(ReadFileBytes(path), std::string("\0\0\0ab", 5));
 
   std::string fresh = tree.Join("NEW.DAT");
-  ASSERT_EQ(OpenDosFile(fresh, ShareMode::ReadWriteDenyWrite, &file), kNoFailure);
+  ASSERT_EQ(OpenDosFile(fresh, ShareMode::ReadWriteDenyWrite, &file).Number, kNoFailure);
   uint8_t header[12];
   size_t got = 99;
-  ASSERT_EQ(ReadAt(file, 0, header, &got), kNoFailure);
+  ASSERT_EQ(ReadAt(file, 0, header, &got).Number, kNoFailure);
   EXPECT_EQ(got, 0u);
-  EXPECT_EQ(ReadExactAt(file, 0, header), kInputPastEnd);
+  EXPECT_EQ(ReadExactAt(file, 0, header).Number, kInputPastEnd);
 }
 
 TEST(DosFileTest, FailureNumbersOfMissingThings) {
@@ -45,14 +46,51 @@ TEST(DosFileTest, FailureNumbersOfMissingThings) {
   WriteFileBytes(tree.Join("FILE"), "x");
   tools::MakeDirectories(tree.Join("DIR"));
   DosFile file;
-  EXPECT_EQ(OpenDosFile(tree.Join("NONE.DAT"), ShareMode::ReadDenyNone, &file), kFileNotFound);
-  EXPECT_EQ(OpenDosFile(tree.Join("NODIR/NONE.DAT"), ShareMode::ReadDenyNone, &file),
+  EXPECT_EQ(OpenDosFile(tree.Join("NONE.DAT"), ShareMode::ReadDenyNone, &file).Number,
+            kFileNotFound);
+  EXPECT_EQ(OpenDosFile(tree.Join("NODIR/NONE.DAT"), ShareMode::ReadDenyNone, &file).Number,
             kPathNotFound);
-  EXPECT_EQ(OpenDosFile(tree.Join("FILE/NONE.DAT"), ShareMode::ReadDenyNone, &file), kPathNotFound);
-  EXPECT_EQ(OpenDosFile(tree.Join("DIR"), ShareMode::ReadDenyNone, &file), kPathFileAccess);
-  EXPECT_EQ(OpenDosFile(tree.Join("NODIR/NEW.BBS"), ShareMode::CreateDenyWrite, &file),
+  EXPECT_EQ(OpenDosFile(tree.Join("FILE/NONE.DAT"), ShareMode::ReadDenyNone, &file).Number,
             kPathNotFound);
-  EXPECT_EQ(DeleteDosFile(tree.Join("NONE.DAT")), kFileNotFound);
+  EXPECT_EQ(OpenDosFile(tree.Join("DIR"), ShareMode::ReadDenyNone, &file).Number, kPathFileAccess);
+  EXPECT_EQ(OpenDosFile(tree.Join("NODIR/NEW.BBS"), ShareMode::CreateDenyWrite, &file).Number,
+            kPathNotFound);
+  EXPECT_EQ(DeleteDosFile(tree.Join("NONE.DAT")).Number, kFileNotFound);
+}
+
+TEST(DosFileTest, EachFailureNamesItsOwnFileAndReason) {
+  TempTree tree;
+  WriteFileBytes(tree.Join("SHORT.DAT"), "abc");
+  DosFile shortFile;
+  ASSERT_FALSE(OpenDosFile(tree.Join("SHORT.DAT"), ShareMode::ReadDenyNone, &shortFile));
+  // A failed open in between does not become the failure of the open file.
+  DosFile missing;
+  const FileFailure open = OpenDosFile(tree.Join("NONE.DAT"), ShareMode::ReadDenyNone, &missing);
+  EXPECT_EQ(open.Number, kFileNotFound);
+  EXPECT_EQ(open.HostPath, HostPathForPeople(tree.Join("NONE.DAT")));
+  EXPECT_FALSE(open.Reason.empty()) << "the host's own words";
+
+  uint8_t bytes[8];
+  const FileFailure read = ReadExactAt(shortFile, 0, bytes);
+  EXPECT_EQ(read.Number, kInputPastEnd);
+  EXPECT_EQ(read.HostPath, HostPathForPeople(tree.Join("SHORT.DAT")));
+  EXPECT_EQ(read.Reason, FailureMeaning(kInputPastEnd));
+  const FileFailure before = ReadExactAt(shortFile, -1, bytes);
+  EXPECT_EQ(before.Number, kBadRecordNumber);
+  EXPECT_EQ(before.HostPath, read.HostPath);
+
+  // Lines are read through a handle of their own, never one read by position.
+  std::string line;
+  DosFile lines;
+  ASSERT_FALSE(OpenDosFile(tree.Join("SHORT.DAT"), ShareMode::ReadDenyNone, &lines));
+  ASSERT_FALSE(ReadTextLine(lines, &line));
+  const FileFailure past = ReadTextLine(lines, &line);
+  EXPECT_EQ(past.Number, kInputPastEnd);
+  EXPECT_EQ(past.HostPath, read.HostPath);
+
+  const FileFailure deleted = DeleteDosFile(tree.Join("NONE.DAT"));
+  EXPECT_EQ(deleted.Number, kFileNotFound);
+  EXPECT_EQ(deleted.HostPath, open.HostPath);
 }
 
 // Lines as a failure shows them: a long one by its start and its length.
@@ -96,17 +134,17 @@ TEST(DosFileTest, TextLinesEndAtAnyLineEndAndAtCtrlZ) {
     std::string path = tree.Join("TEXT");
     WriteFileBytes(path, c.Bytes);
     DosFile file;
-    ASSERT_EQ(OpenDosFile(path, ShareMode::ReadDenyNone, &file), kNoFailure);
+    ASSERT_EQ(OpenDosFile(path, ShareMode::ReadDenyNone, &file).Number, kNoFailure);
     std::vector<std::string> lines;
     while (!AtTextEnd(file)) {
       std::string line;
-      ASSERT_EQ(ReadTextLine(file, &line), kNoFailure);
+      ASSERT_EQ(ReadTextLine(file, &line).Number, kNoFailure);
       lines.push_back(line);
     }
     EXPECT_TRUE(lines == c.Lines) << Shown(lines) << "instead of " << Shown(c.Lines) << "from "
                                   << testing::PrintToString(c.Bytes.substr(0, 20));
     std::string line;
-    EXPECT_EQ(ReadTextLine(file, &line), kInputPastEnd);
+    EXPECT_EQ(ReadTextLine(file, &line).Number, kInputPastEnd);
   }
 }
 
@@ -115,8 +153,8 @@ TEST(DosFileTest, CloseAllFilesClosesEveryOpenHandle) {
   WriteFileBytes(tree.Join("A"), "a");
   DosFile a;
   DosFile b;
-  ASSERT_EQ(OpenDosFile(tree.Join("A"), ShareMode::ReadWriteDenyWrite, &a), kNoFailure);
-  ASSERT_EQ(OpenDosFile(tree.Join("B"), ShareMode::CreateDenyWrite, &b), kNoFailure);
+  ASSERT_EQ(OpenDosFile(tree.Join("A"), ShareMode::ReadWriteDenyWrite, &a).Number, kNoFailure);
+  ASSERT_EQ(OpenDosFile(tree.Join("B"), ShareMode::CreateDenyWrite, &b).Number, kNoFailure);
   CloseAllFiles();
   EXPECT_FALSE(a.IsOpen());
   EXPECT_FALSE(b.IsOpen());
@@ -133,11 +171,11 @@ TEST(DosFileTest, QueuedBytesAreWrittenInOrderAndByCloseAllFiles) {
   tools::TempTree tree;
   std::string path = tree.Join("LIST.BBS");
   DosFile file;
-  ASSERT_EQ(OpenDosFile(path, ShareMode::CreateDenyWrite, &file), kNoFailure);
+  ASSERT_EQ(OpenDosFile(path, ShareMode::CreateDenyWrite, &file).Number, kNoFailure);
   QueueWrite(file, "line 1\r\n");
   QueueWrite(file, "line 2\r\n");
   EXPECT_EQ(tools::ReadFileBytes(path), "") << "queued bytes wait for WriteQueued";
-  ASSERT_EQ(WriteQueued(file), kNoFailure);
+  ASSERT_EQ(WriteQueued(file).Number, kNoFailure);
   EXPECT_EQ(tools::ReadFileBytes(path), "line 1\r\nline 2\r\n");
   QueueWrite(file, "line 3\r\n");
   // A report or an abort ends the run through CloseAllFiles: the file keeps
@@ -154,16 +192,16 @@ TEST(DosFileTest, BlockWritesStopAtBlockBoundariesOfTheFile) {
   tools::TempTree tree;
   std::string path = tree.Join("LIST.BBS");
   DosFile file;
-  ASSERT_EQ(OpenDosFile(path, ShareMode::CreateDenyWrite, &file), kNoFailure);
+  ASSERT_EQ(OpenDosFile(path, ShareMode::CreateDenyWrite, &file).Number, kNoFailure);
   std::string expected;
   auto queue = [&](const std::string& bytes) {
     QueueWrite(file, bytes);
     expected += bytes;
   };
   queue("0123456");  // 7 bytes: no whole block of 16, one of 4
-  ASSERT_EQ(WriteQueuedBlocks(file, 16), kNoFailure);
+  ASSERT_EQ(WriteQueuedBlocks(file, 16).Number, kNoFailure);
   EXPECT_EQ(tools::ReadFileBytes(path), "") << "no whole block";
-  ASSERT_EQ(WriteQueuedBlocks(file, 4), kNoFailure);
+  ASSERT_EQ(WriteQueuedBlocks(file, 4).Number, kNoFailure);
   EXPECT_EQ(tools::ReadFileBytes(path), "0123");
   EXPECT_EQ(file.QueuedSize(), 3u);
   // Built in place: room for more than is kept.
@@ -171,12 +209,12 @@ TEST(DosFileTest, BlockWritesStopAtBlockBoundariesOfTheFile) {
   std::memcpy(room, "789abcdefghij", 13);
   QueueKept(file, 13);
   expected += "789abcdefghij";
-  ASSERT_EQ(WriteQueuedBlocks(file, 8), kNoFailure);  // up to offset 16 of 20
+  ASSERT_EQ(WriteQueuedBlocks(file, 8).Number, kNoFailure);  // up to offset 16 of 20
   EXPECT_EQ(tools::ReadFileBytes(path), expected.substr(0, 16));
   EXPECT_EQ(file.QueuedSize(), expected.size() - 16);
   std::string many(100000, 'x');
   queue(many);
-  ASSERT_EQ(WriteQueued(file), kNoFailure);
+  ASSERT_EQ(WriteQueued(file).Number, kNoFailure);
   EXPECT_EQ(tools::ReadFileBytes(path), expected);
   EXPECT_EQ(file.QueuedSize(), 0u);
 }

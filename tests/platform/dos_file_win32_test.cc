@@ -60,7 +60,7 @@ TEST(DosFileWin32Test, ShareModesRefuseEachOtherAsTheStoreNeeds) {
   for (const Case& c : cases) {
     WriteFileBytes(store, "3.30 header and records");
     DosFile held;
-    ASSERT_EQ(OpenDosFile(store, c.Held, &held), kNoFailure) << ModeName(c.Held);
+    ASSERT_EQ(OpenDosFile(store, c.Held, &held).Number, kNoFailure) << ModeName(c.Held);
     EXPECT_EQ(TryOpen(store, c.Asked), c.Expected)
         << ModeName(c.Held) << " held, " << ModeName(c.Asked) << " asked";
     if (c.Expected != kNoFailure && c.Held != CreateDenyWrite) {
@@ -135,14 +135,14 @@ TEST(DosFileWin32Test, DeletingAFileAnotherNodeHoldsIsRefused) {
   WriteFileBytes(path, "x");
   {
     DosFile held;
-    ASSERT_EQ(OpenDosFile(path, ShareMode::ReadDenyWrite, &held), kNoFailure);
-    EXPECT_EQ(DeleteDosFile(path), kPermissionDenied);
+    ASSERT_EQ(OpenDosFile(path, ShareMode::ReadDenyWrite, &held).Number, kNoFailure);
+    EXPECT_EQ(DeleteDosFile(path).Number, kPermissionDenied);
   }
   {
     // Deny-none shares everything, deleting too.
     DosFile held;
-    ASSERT_EQ(OpenDosFile(path, ShareMode::ReadDenyNone, &held), kNoFailure);
-    EXPECT_EQ(DeleteDosFile(path), kNoFailure);
+    ASSERT_EQ(OpenDosFile(path, ShareMode::ReadDenyNone, &held).Number, kNoFailure);
+    EXPECT_EQ(DeleteDosFile(path).Number, kNoFailure);
   }
   EXPECT_FALSE(tools::FileExists(path));
 }
@@ -152,7 +152,7 @@ TEST(DosFileWin32Test, NamesAreCodePage437Bytes) {
   // "CAFÉ.BBS" as the board writes it: É is byte 0x90 in code page 437.
   std::string name = tree.Join("CAF\x90.BBS");
   DosFile file;
-  ASSERT_EQ(OpenDosFile(name, ShareMode::CreateDenyWrite, &file), kNoFailure);
+  ASSERT_EQ(OpenDosFile(name, ShareMode::CreateDenyWrite, &file).Number, kNoFailure);
   CloseDosFile(&file);
   std::wstring wide = std::wstring(tree.Path().begin(), tree.Path().end()) + L"/CAF\u00C9.BBS";
   EXPECT_NE(GetFileAttributesW(wide.c_str()), INVALID_FILE_ATTRIBUTES);

@@ -22,7 +22,7 @@ class DosPathWin32Test : public ::testing::Test {
 
 std::string Resolved(std::string_view text) {
   std::string host = "unset";
-  EXPECT_EQ(ResolveDosPath(text, &host), kNoFailure) << text;
+  EXPECT_EQ(ResolveDosPath(text, &host).Number, kNoFailure) << text;
   return host;
 }
 
@@ -64,12 +64,15 @@ TEST_F(DosPathWin32Test, CaseBlindnessIsTheFileSystems) {
   tools::MakeDirectories(tree.Join("Wc/Data"));
   tools::WriteFileBytes(tree.Join("Wc/Data/AllUsers.Dat"), "x");
   DosFile file;
-  EXPECT_EQ(OpenDosFile(tree.Path() + "\\WC\\DATA\\ALLUSERS.DAT", ShareMode::ReadDenyNone, &file),
-            kNoFailure);
-  EXPECT_EQ(OpenDosFile(tree.Path() + "\\WC\\NODATA\\ALLUSERS.DAT", ShareMode::ReadDenyNone, &file),
+  EXPECT_EQ(
+      OpenDosFile(tree.Path() + "\\WC\\DATA\\ALLUSERS.DAT", ShareMode::ReadDenyNone, &file).Number,
+      kNoFailure);
+  EXPECT_EQ(OpenDosFile(tree.Path() + "\\WC\\NODATA\\ALLUSERS.DAT", ShareMode::ReadDenyNone, &file)
+                .Number,
             kPathNotFound);
-  EXPECT_EQ(OpenDosFile(tree.Path() + "\\WC\\DATA\\NONE.DAT", ShareMode::ReadDenyNone, &file),
-            kFileNotFound);
+  EXPECT_EQ(
+      OpenDosFile(tree.Path() + "\\WC\\DATA\\NONE.DAT", ShareMode::ReadDenyNone, &file).Number,
+      kFileNotFound);
 }
 
 // --check asks whether a board's directory is there before any run opens
@@ -100,10 +103,10 @@ TEST_F(DosPathWin32Test, FindsWhetherADirectoryAndItsDriveAreThere) {
   };
   for (const Case& c : cases) {
     std::string host;
-    std::string why;
-    EXPECT_EQ(FindDosDirectory(c.Text, &host, &why), c.Failure) << c.Text;
+    const FileFailure failure = FindDosDirectory(c.Text, &host);
+    EXPECT_EQ(failure.Number, c.Failure) << c.Text;
     if (c.Failure != kNoFailure) {
-      EXPECT_EQ(why, c.Why) << c.Text;
+      EXPECT_EQ(failure.Reason, c.Why) << c.Text;
     }
     EXPECT_EQ(host, c.Text);
   }

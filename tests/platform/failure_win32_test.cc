@@ -42,7 +42,7 @@ TEST(FailureWin32Test, WindowsErrorsBecomeFailureNumbers) {
       {ERROR_NOT_SUPPORTED, kInternalError},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FailureFromWindowsError(c.Error), c.Expected) << "error " << c.Error;
+    EXPECT_EQ(FailureFromWindowsError(c.Error).Number, c.Expected) << "error " << c.Error;
   }
 }
 

@@ -26,7 +26,7 @@ TEST(NonRegularOpenTest, EveryShareModeRefusesAtOnce) {
     SCOPED_TRACE(static_cast<int>(mode));
     for (const std::string& path : {fifo, device}) {
       DosFile file;
-      EXPECT_EQ(OpenDosFile(path, mode, &file), kPathFileAccess) << path;
+      EXPECT_EQ(OpenDosFile(path, mode, &file).Number, kPathFileAccess) << path;
       EXPECT_FALSE(file.IsOpen());
     }
   }
@@ -37,7 +37,8 @@ TEST(NonRegularOpenTest, EveryShareModeRefusesAtOnce) {
   tools::WriteFileBytes(tree.Join("REAL.DAT"), "x");
   ASSERT_EQ(symlink(tree.Join("REAL.DAT").c_str(), tree.Join("LINK.DAT").c_str()), 0);
   DosFile linked;
-  EXPECT_EQ(OpenDosFile(tree.Join("LINK.DAT"), ShareMode::ReadDenyNone, &linked), kNoFailure);
+  EXPECT_EQ(OpenDosFile(tree.Join("LINK.DAT"), ShareMode::ReadDenyNone, &linked).Number,
+            kNoFailure);
 }
 
 }  // namespace

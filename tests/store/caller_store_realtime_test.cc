@@ -25,7 +25,7 @@ TEST_F(CallerStoreRealTimeTest, RefusedUpdateOpenIsRepeated) {
   WriteStore(tools::StoreBytes(kToday, std::vector<tools::SampleRecord>(3)));
   const std::string path = config_.DataPath + names_.StoreFile;
   DosFile otherWaitTest;
-  ASSERT_EQ(OpenDosFile(path, ShareMode::ReadDenyWrite, &otherWaitTest), 0);
+  ASSERT_EQ(OpenDosFile(path, ShareMode::ReadDenyWrite, &otherWaitTest).Number, 0);
   std::thread release([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     CloseDosFile(&otherWaitTest);

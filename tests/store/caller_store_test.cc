@@ -298,9 +298,11 @@ TEST_F(CallerStoreTest, UpdateHandleDeniesOtherWritersAndDisplayDeniesNothing) {
   OpenStoreForUpdate(kToday, config_, names_, &store);
   const std::string path = config_.DataPath + names_.StoreFile;
   DosFile other;
-  EXPECT_EQ(OpenDosFile(path, ShareMode::ReadDenyWrite, &other), 70) << "the wait test waits";
-  EXPECT_EQ(OpenDosFile(path, ShareMode::ReadWriteDenyWrite, &other), 70);
-  EXPECT_EQ(OpenDosFile(path, ShareMode::ReadDenyNone, &other), 0) << "a display never waits";
+  EXPECT_EQ(OpenDosFile(path, ShareMode::ReadDenyWrite, &other).Number, 70)
+      << "the wait test waits";
+  EXPECT_EQ(OpenDosFile(path, ShareMode::ReadWriteDenyWrite, &other).Number, 70);
+  EXPECT_EQ(OpenDosFile(path, ShareMode::ReadDenyNone, &other).Number, 0)
+      << "a display never waits";
   CloseDosFile(&other);
   CloseStore(&store);
   CloseStore(&store);  // closing twice does nothing
@@ -381,7 +383,7 @@ using test_support::RunUntilItEnds;
 TEST_F(CallerStoreTest, StoreHeldForUpdateByAnotherNodeIsReported) {
   const std::string path = config_.DataPath + names_.StoreFile;
   DosFile otherNode;
-  ASSERT_EQ(OpenDosFile(path, ShareMode::ReadWriteDenyWrite, &otherNode), 0);
+  ASSERT_EQ(OpenDosFile(path, ShareMode::ReadWriteDenyWrite, &otherNode).Number, 0);
   CallerStore store;
   Ending ending = RunUntilItEnds([&] { OpenStoreForUpdate(kToday, config_, names_, &store); });
   EXPECT_EQ(EndingText(Out, ending),
