@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installing as a sysop would: `cmake --install` into a fresh prefix holds the
-# program, the viewer and both manual pages where the manual says; the pages
-# render without warnings; the installed programs run from any directory;
-# `cpack -G DEB` makes a Debian package with the same files, which lintian
-# passes without an error or a warning.
+# program, the viewer and both manual pages where the manual says, and no
+# other file (nothing of what develops: the README, docs/, the tools); the
+# pages render without warnings; the installed programs run from any
+# directory; `cpack -G DEB` makes a Debian package with the same files and no
+# other, which lintian passes without an error or a warning.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/need-packages.sh
@@ -52,6 +53,11 @@ check "copyright file carries the MIT licence of LICENSE" bash -c "
     <(sed -n '/^License: Expat\$/,\$p' '$prefix/share/doc/visitlog/copyright' |
       sed -n '/^ Permission/,\$p' | sed 's/^ //; s/^\.\$//')"
 check "changelog installed" test -f "$prefix/share/doc/visitlog/changelog.gz"
+# What ships, and nothing of what develops (the README, docs/, the tools).
+shipped="bin/bbsview bin/visitlog share/doc/visitlog/changelog.gz share/doc/visitlog/copyright
+share/man/man1/bbsview.1.gz share/man/man1/visitlog.1.gz"
+check "the prefix holds only the programs, their manual pages and copyright and changelog" \
+  diff <(echo "$shipped" | tr ' ' '\n' | sort) <(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)
 
 # The installed programs need nothing from the source or build tree.
 elsewhere="$work/NODES/NODE1"
@@ -78,6 +84,9 @@ if [ -n "$deb" ]; then
     ./usr/share/doc/visitlog/changelog.gz; do
     check "package holds $file" grep -qE " $file\$" "$work/contents"
   done
+  check "package holds no other file" \
+    diff <(echo "$shipped" | tr ' ' '\n' | sed 's|^|./usr/|' | sort) \
+    <(awk '$1 ~ /^-/ { print $NF }' "$work/contents" | sort)
   check "package name visitlog" test "$(dpkg-deb -f "$deb" Package)" = visitlog
   check "package section misc" test "$(dpkg-deb -f "$deb" Section)" = misc
   check "package maintainer is a name and an address" \
