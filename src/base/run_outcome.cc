@@ -31,8 +31,8 @@ std::string CallerNotRecorded(const RunOutcome& o) {
     case CallerResult::Stale:
       return "caller " + o.CallerName + " not recorded: DOOR.SYS gives the log-off time " +
              o.LogoffLine + ", more than 2 minutes before the host's time " + HostTime(o) + " in " +
-             TimeZoneInUse() + "; run the door right after the call, and give it the " +
-             "board's time zone in TZ" + DropFileDeletedText(o);
+             TimeZoneInUse() + "; run the door right after the call, and " + TimeZoneAdvice() +
+             DropFileDeletedText(o);
     case CallerResult::NoDropFile:
       return "no caller recorded: no DOOR.SYS in the current directory" +
              FailurePlaceText(o.MissingDropFile);

@@ -8,7 +8,18 @@
 namespace visitlog {
 
 // POSIX: "TZ=Europe/Berlin (CET, UTC+0100)", or the host's own zone when TZ
-// is not set. Windows: the system's zone and its offset; TZ is not used there.
+// is not set. Windows: the system's zone by its Windows name and its offset
+// now ("Windows' time zone W. Europe Standard Time, UTC+01:00"); TZ is not
+// used there (under Wine the system's zone is the TZ Wine started with).
 std::string TimeZoneInUse();
+
+// What the sysop does when the host keeps another time zone than the board,
+// as the end of a sentence ("run the door right after the call, and ..."):
+// POSIX "give it the board's time zone in TZ", Windows "set Windows' time
+// zone to the board's".
+std::string TimeZoneAdvice();
+
+// The help's line on the time zone, in the column of the host settings.
+std::string TimeZoneHelpLine();
 
 }  // namespace visitlog

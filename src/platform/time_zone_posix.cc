@@ -19,4 +19,12 @@ std::string TimeZoneInUse() {
   return "the host's zone (" + (named.empty() ? "" : named + "; ") + "TZ not set)";
 }
 
+std::string TimeZoneAdvice() {
+  return "give it the board's time zone in TZ";
+}
+
+std::string TimeZoneHelpLine() {
+  return "  TZ=zone              the board's time zone, when the host keeps another";
+}
+
 }  // namespace visitlog

@@ -1,4 +1,5 @@
-// The time zone of the local time on Windows (time_zone.h).
+// The time zone of the local time on Windows (time_zone.h): the system's
+// own, which LocalNow takes; TZ does not change it.
 #include "platform/time_zone.h"
 
 #include <windows.h>
@@ -9,17 +10,38 @@
 
 namespace visitlog {
 
+namespace {
+
+std::string Utf8OfWide(const wchar_t* text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 1) return std::string();
+  std::string bytes(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes.data(), size, nullptr, nullptr);
+  bytes.resize(static_cast<size_t>(size - 1));
+  return bytes;
+}
+
+}  // namespace
+
 std::string TimeZoneInUse() {
-  // LocalNow takes Windows' own zone; TZ does not change it here.
-  const char* tz = std::getenv("TZ");
   TIME_ZONE_INFORMATION zone{};
   const DWORD kind = GetTimeZoneInformation(&zone);
-  LONG bias = zone.Bias + (kind == TIME_ZONE_ID_DAYLIGHT ? zone.DaylightBias : 0);
+  const bool daylight = kind == TIME_ZONE_ID_DAYLIGHT;
+  const LONG bias = zone.Bias + (daylight ? zone.DaylightBias : zone.StandardBias);
   char offset[16];
-  std::snprintf(offset, sizeof offset, "UTC%c%02ld%02ld", bias > 0 ? '-' : '+',
+  std::snprintf(offset, sizeof offset, "UTC%c%02ld:%02ld", bias > 0 ? '-' : '+',
                 static_cast<long>(std::labs(bias) / 60), static_cast<long>(std::labs(bias) % 60));
-  return "the host's zone (" + std::string(offset) +
-         (tz != nullptr ? "; Windows' own setting, TZ is not used)" : ")");
+  std::string name = Utf8OfWide(daylight ? zone.DaylightName : zone.StandardName);
+  if (name.empty()) name = "(unnamed)";
+  return "Windows' time zone " + name + ", " + offset;
+}
+
+std::string TimeZoneAdvice() {
+  return "set Windows' time zone to the board's";
+}
+
+std::string TimeZoneHelpLine() {
+  return "  (time zone)          Windows' own, which must be the board's; TZ is not used";
 }
 
 }  // namespace visitlog

@@ -195,8 +195,8 @@ void CheckDropFile(Checker& c, const FileNames& names, const LocalDateTime& now)
       c.Problem("a run now would not record " + call.Record.UserName + ": the log-off time " +
                     call.LogoffLine + " is more than 2 minutes before the host's time " + hostTime +
                     " (" + zone + ")",
-                "let the board start visitlog right after each call, and give visitlog the "
-                "board's time zone in TZ when the host keeps another one");
+                "let the board start visitlog right after each call, and " + TimeZoneAdvice() +
+                    " when the host keeps another one");
       break;
     default:
       c.Fact(names.DropFile, host + ": caller " + call.Record.UserName + ", log-off " +

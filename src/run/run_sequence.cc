@@ -21,6 +21,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_file.h"
 #include "platform/keyboard.h"
+#include "platform/time_zone.h"
 #include "platform/timer.h"
 #include "run/board_check.h"
 #include "run/command_line.h"
@@ -142,6 +143,9 @@ void ShowHostHelp() {
     ConsoleWrite(line);
     ConsoleLineEnd();
   }
+  ConsoleWrite(TimeZoneHelpLine());
+  ConsoleLineEnd();
+  ConsoleLineEnd();
   ConsoleFinish();
 }
 

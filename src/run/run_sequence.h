@@ -34,7 +34,9 @@ void BeginDisplay(const RunOptions& options, const BbsConfig& config, CallerStor
 // Takes down in the run's outcome what the capture made of DOOR.SYS at `when`.
 void NoteCapture(const DropFileCall& call, const LocalDateTime& when, RunOutcome* outcome);
 
-// What --help adds below the board's help lines: the host's requests and settings.
+// What --help adds below the board's help lines: the host's requests and
+// settings; the host's line on the time zone (TimeZoneHelpLine) and an
+// empty line follow them.
 inline constexpr std::string_view kHostHelpLines[] = {
     "On this host, as the whole command line (a board never passes these):",
     "  visitlog --help      these lines",
@@ -46,8 +48,6 @@ inline constexpr std::string_view kHostHelpLines[] = {
     "  WCNODEID=n           the node number (else MAKEWILD.DAT's)",
     "  VISITLOG_DRIVE_X=dir the host directory of DOS drive X: in the board's paths",
     "  VISITLOG_LOG=file    add one line per run to this file",
-    "  TZ=zone              the board's time zone, when the host keeps another",
-    "",
 };
 
 }  // namespace visitlog
