@@ -17,9 +17,11 @@
 // there the texts are "Z:\<board>\...", Wine's drive for "/", and the Linux
 // runs map it with VISITLOG_DRIVE_Z=/.
 //
-// Standard output is compared byte for byte. Standard error, where a run
-// leaves the sysop its messages, is compared with host paths and the host's
-// reasons written alike (each host names files its own way).
+// Standard output is compared byte for byte, a Linux run's as a Windows run
+// writes the same text (CR LF, code page 437: windows_text.h) when the other
+// program runs under Wine. Standard error, where a run leaves the sysop its
+// messages, is compared so too, with host paths and the host's reasons
+// written alike (each host names files its own way).
 //
 // Under Wine only the wall clock can be faked (see program_command.h), so a
 // run there that ends in a report would sit out the report's real 10-second
@@ -55,6 +57,7 @@
 #include "program_command.h"
 #include "sample_board.h"
 #include "temp_tree.h"
+#include "windows_text.h"
 
 namespace {
 
@@ -515,11 +518,16 @@ std::vector<std::string> RunCase(const Case& c, const Options& options, const st
   for (const NodeRunResult* r : {&a, &b}) {
     if (r->ExitStatus == 127) problems.push_back("a program could not be started: " + r->Err);
   }
-  const std::string outA = WithoutPlace(a.Out, sides[0].Root);
-  const std::string outB = WithoutPlace(b.Out, sides[1].Root);
+  // A Linux run against a Windows run: the Linux text as Windows writes it.
+  auto asOther = [&](size_t s, const std::string& text) {
+    return !sides[s].Program->UnderWine && sides[1 - s].Program->UnderWine ? AsWindowsText(text)
+                                                                           : text;
+  };
+  const std::string outA = asOther(0, WithoutPlace(a.Out, sides[0].Root));
+  const std::string outB = asOther(1, WithoutPlace(b.Out, sides[1].Root));
   if (outA != outB) problems.push_back("standard output " + FirstDifference(outA, outB));
-  const std::string errA = InHostNeutralWords(WithoutPlace(a.Err, sides[0].Root));
-  const std::string errB = InHostNeutralWords(WithoutPlace(b.Err, sides[1].Root));
+  const std::string errA = InHostNeutralWords(asOther(0, WithoutPlace(a.Err, sides[0].Root)));
+  const std::string errB = InHostNeutralWords(asOther(1, WithoutPlace(b.Err, sides[1].Root)));
   if (!cut && errA != errB) problems.push_back("standard error " + FirstDifference(errA, errB));
   std::map<std::string, std::string> filesA = TreeFiles(sides[0].Board.Home);
   std::map<std::string, std::string> filesB = TreeFiles(sides[1].Board.Home);

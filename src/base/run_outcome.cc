@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/failure.h"
+#include "platform/host_text.h"
 #include "platform/run_log.h"
 #include "platform/time_zone.h"
 
@@ -123,15 +124,16 @@ std::string RunLogLine(const RunOutcome& o, const LocalDateTime& t, double secon
 
 void LeaveSysopMessages(const LocalDateTime& started, double seconds) {
   const RunOutcome& outcome = TheRunOutcome();
-  for (const std::string& line : SysopMessages(outcome)) {
-    std::fprintf(stderr, "%s\n", line.c_str());
-  }
-  std::fflush(stderr);
+  // Both streams and the run log in the host's one form of text.
+  std::string lines;
+  for (const std::string& line : SysopMessages(outcome)) lines += line + "\n";
+  if (!lines.empty()) WriteStandardError(lines);
   const char* logPath = std::getenv(kRunLogSetting);
   if (logPath == nullptr || *logPath == '\0') return;
-  if (FileFailure failure = AppendRunLogLine(logPath, RunLogLine(outcome, started, seconds))) {
-    std::fprintf(stderr, "visitlog: cannot add to the run log %s (%s): %s\n", logPath,
-                 kRunLogSetting, failure.Reason.c_str());
+  if (FileFailure failure =
+          AppendRunLogLine(logPath, HostText(RunLogLine(outcome, started, seconds)))) {
+    WriteStandardError("visitlog: cannot add to the run log " + std::string(logPath) + " (" +
+                       kRunLogSetting + "): " + failure.Reason + "\n");
   }
 }
 

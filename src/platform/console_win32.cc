@@ -2,8 +2,8 @@
 // API. The 16 PC colours are the console's own attributes; every byte is
 // shown as its code page 437 glyph in UTF-16, whatever the console's code
 // page, so control bytes are never commands. Screen mode draws on a screen
-// buffer of its own. When standard output is not a console, plain lines
-// go out exactly as on every other host.
+// buffer of its own. When standard output is not a console, the plain
+// lines go out as Windows text: CR LF, the console's code page.
 #include "platform/console.h"
 
 #include <windows.h>
@@ -16,6 +16,7 @@
 #include "platform/console_host.h"
 #include "platform/console_win32.h"
 #include "platform/cp437.h"
+#include "platform/host_text.h"
 
 namespace visitlog {
 
@@ -263,13 +264,15 @@ void Send(const ConsoleModel& m) {
   if (m.Sink != nullptr) {
     m.Sink->append(r.Out);
   } else {
-    // Raw bytes, as on every other host: no line-end translation.
+    // A file or a pipe: Windows text (host_text.h), as the lines on
+    // standard error and the run log are written.
+    const std::string bytes = HostText(r.Out);
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     size_t done = 0;
-    while (done < r.Out.size() && out != nullptr && out != INVALID_HANDLE_VALUE) {
+    while (done < bytes.size() && out != nullptr && out != INVALID_HANDLE_VALUE) {
       DWORD written = 0;
-      DWORD chunk = static_cast<DWORD>(r.Out.size() - done);
-      if (!WriteFile(out, r.Out.data() + done, chunk, &written, nullptr) || written == 0) {
+      DWORD chunk = static_cast<DWORD>(bytes.size() - done);
+      if (!WriteFile(out, bytes.data() + done, chunk, &written, nullptr) || written == 0) {
         break;  // output that went away: the run goes on
       }
       done += written;

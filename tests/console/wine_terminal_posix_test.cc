@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -33,6 +34,7 @@
 #include "support/run_binary.h"
 #include "support/tmux_pane.h"
 #include "temp_tree.h"
+#include "windows_text.h"
 
 namespace visitlog {
 namespace {
@@ -185,7 +187,10 @@ TEST_F(WineTerminalTest, CtrlCEndsTheRunAndGivesTheTerminalBack) {
   ExpectSaneTerminal(pane);
 }
 
-TEST_F(WineTerminalTest, OutputThatIsNotAConsoleIsTheLinuxBuildsBytes) {
+// Into a pipe both builds write the same text, each in its host's form: the
+// Windows build with CR LF line ends and in the console's code page (437
+// here) on both streams and in the run log.
+TEST_F(WineTerminalTest, OutputThatIsNotAConsoleIsTheLinuxBuildsTextInWindowsForm) {
   // Two boards alike, one for each build; standard output into a pipe.
   tools::SampleBoard board = MakeBoard();
   tools::TempTree otherTree;
@@ -208,14 +213,56 @@ TEST_F(WineTerminalTest, OutputThatIsNotAConsoleIsTheLinuxBuildsBytes) {
     windows.Environment = {{"WCNODEID", "1"}, {"WINEDEBUG", "-all"}};
     for (const auto& [name, value] : WineCallsClock()) windows.Environment[name] = value;
     windows.TimeoutSeconds = kWineStartSeconds;
+    // A run log for each, named by its host path.
+    std::filesystem::remove(board.Root + "/run.log");
+    std::filesystem::remove(other.Root + "/run.log");
+    linux.Environment["VISITLOG_LOG"] = board.Root + "/run.log";
+    windows.Environment["VISITLOG_LOG"] = other.Root + "/run.log";
     test_support::RunResult onLinux = test_support::RunVisitlog(linux);
     test_support::RunResult onWine = test_support::RunVisitlog(windows);
     std::string name = arguments.empty() ? "(none)" : arguments[0];
     EXPECT_FALSE(onLinux.Out.empty()) << name;
-    EXPECT_EQ(onWine.Out, onLinux.Out) << name;
-    EXPECT_EQ(onWine.Err, onLinux.Err) << name;
+    EXPECT_EQ(onWine.Out, tools::AsWindowsText(onLinux.Out)) << name;
+    EXPECT_EQ(onWine.Err, tools::AsWindowsText(onLinux.Err)) << name;
     EXPECT_EQ(onWine.ExitStatus, onLinux.ExitStatus) << name;
+    // The run log's line, between its time stamp and the run's length.
+    auto logged = [](const std::string& line) {
+      const size_t last = line.rfind(" | ");
+      return line.size() > 19 && last != std::string::npos ? line.substr(19, last - 19) : line;
+    };
+    const std::string linuxLog = tools::ReadFileBytes(board.Root + "/run.log");
+    const std::string windowsLog = tools::ReadFileBytes(other.Root + "/run.log");
+    ASSERT_FALSE(linuxLog.empty()) << name;
+    EXPECT_EQ(logged(windowsLog), tools::AsWindowsText(logged(linuxLog))) << name;
+    EXPECT_EQ(windowsLog.substr(windowsLog.size() - 4), " s\r\n") << name << ": " << windowsLog;
   }
+}
+
+// A caller's name with letters beyond ASCII and a control byte: the
+// console's code page has the letters, and the control byte, which the
+// terminal shows as a glyph, is "?" in a file, never the byte itself.
+TEST_F(WineTerminalTest, NamesOnStandardErrorAreInTheConsolesCodePage) {
+  tools::SampleBoard board = MakeBoard();
+  tools::SampleCaller caller;
+  caller.Name = "J\x94RG M\x81LLER\x1b";  // code page 437: JöRG MüLLER and ESC
+  caller.Logoff = "14:20";                // stale at 14:32
+  tools::WriteDoorSys(board, 1, caller);
+  test_support::RunSetup windows;
+  windows.Directory = board.NodeDir(1);
+  const std::vector<std::string> command = WindowsCommand();
+  windows.Program = command[0];
+  windows.Arguments = {command.begin() + 1, command.end()};
+  windows.Arguments.insert(windows.Arguments.end(), {"TODAY", "-q"});
+  windows.Environment = {{"WCNODEID", "1"}, {"WINEDEBUG", "-all"}, {"TZ", "UTC"}};
+  for (const auto& [name, value] : WineCallsClock()) windows.Environment[name] = value;
+  windows.TimeoutSeconds = kWineStartSeconds;
+  test_support::RunResult onWine = test_support::RunVisitlog(windows);
+  EXPECT_NE(onWine.Err.find("caller J\x94rg M\x81ller? not recorded"), std::string::npos)
+      << onWine.Err;
+  EXPECT_NE(onWine.Err.find("in Windows' time zone "), std::string::npos) << onWine.Err;
+  EXPECT_NE(onWine.Err.find("set Windows' time zone to the board's\r\n"), std::string::npos)
+      << onWine.Err;
+  EXPECT_EQ(onWine.Err.find('\x1b'), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,17 @@
+// Text for people on POSIX hosts: UTF-8 with "\n" line ends, as made.
+#include "platform/host_text.h"
+
+#include <cstdio>
+
+namespace visitlog {
+
+std::string HostText(std::string_view text) {
+  return std::string(text);
+}
+
+void WriteStandardError(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace visitlog
