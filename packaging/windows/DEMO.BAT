@@ -42,7 +42,8 @@ echo DEMO.BAT: the sample board could not be written in %HERE%SAMPLE
 echo (unpack the ZIP where you may write, such as C:\).
 
 :done
-rem Started from Explorer, the window would close at once: wait for a key.
+rem Started from Explorer, the window would close at once: wait for a key
+rem (cmd.exe /c "...DEMO.BAT" is Explorer's command line).
 set "STARTED=%cmdcmdline%"
-if /i not "%STARTED:DEMO.BAT=%"=="%STARTED%" pause
+if defined STARTED if /i not "%STARTED:DEMO.BAT=%"=="%STARTED%" pause
 endlocal

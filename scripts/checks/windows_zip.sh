@@ -152,7 +152,9 @@ guide_block() {
   ' "$1" | tr -d '\r'
 }
 
-# The viewer's exports are the Linux viewer's, byte for byte.
+# The viewer's exports are the Linux viewer's, byte for byte; its forms for
+# people (the table, the text) are the Linux viewer's text as Windows text:
+# code page 437, CR LF.
 same_export() {  # same_export NAME WINDOWS_ARGUMENTS... -- LINUX_ARGUMENTS...
   local name=$1
   shift
@@ -162,7 +164,15 @@ same_export() {  # same_export NAME WINDOWS_ARGUMENTS... -- LINUX_ARGUMENTS...
   linux=("$@")
   wine_run "$work/$name.windows" wine 'C:\VISITLOG\bbsview.exe' "${windows[@]}" || return 1
   build/bbsview "${linux[@]}" >"$work/$name.linux" || return 1
+  if [ "$name" = store--table ]; then
+    iconv -f UTF-8 -t CP437 <"$work/$name.linux" | sed 's/$/\r/' >"$work/$name.linux.txt"
+    mv "$work/$name.linux.txt" "$work/$name.linux"
+  fi
   cmp "$work/$name.windows" "$work/$name.linux"
+}
+# Every line of a file ends in CR LF.
+crlf_lines() {
+  [ -s "$1" ] && ! LC_ALL=C grep -naP '[^\r]$|^$' "$1" | head -3 | grep .
 }
 writes_page() {
   wine_run "$work/page.out" wine 'C:\VISITLOG\bbsview.exe' \
@@ -272,6 +282,8 @@ for arch in win64 win32; do
   check "the store holds the day's six calls" store_holds "$store" 6
   check "DEMO.BAT showed the bulletin with the viewer" holds "$work/demo.out" "5 calls recorded"
   check "DEMO.BAT listed the store" holds "$work/demo.out" "VISITLOG.DAT, version 3.30, day"
+  check "DEMO.BAT's output, the door's and the viewer's lines too, ends each line in CR LF" \
+    crlf_lines "$work/demo.out"
 
   # The viewer's exports, as the guide and BBSVIEW.TXT give them.
   for form in --csv --json --table; do
@@ -318,6 +330,7 @@ for arch in win64 win32; do
   check "the door batch file ends quietly for a node that is not there" \
     wine_run "$work/door7.out" wine cmd /c 'C:\VISITLOG\SAMPLE\WC\VISITLOG.BAT' 7
   check "the run log holds one line for each node's run" log_lines "$root/SAMPLE/WC/VISITLOG.LOG"
+  check "the run log's lines end in CR LF" crlf_lines "$root/SAMPLE/WC/VISITLOG.LOG"
   check "the door batch file deleted the two nodes' DOOR.SYS (-k)" door_kept
   check "the bulletin lists the two nodes' callers" holds "$bulletin" "Mary O'Hara"
   check "the bulletin lists no caller of the third node" lacks "$bulletin" "Peter Van Dam"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/file_names.h"
+#include "platform/host_text.h"
 #include "viewer/bbs_render.h"
 #include "viewer/store_export.h"
 #include "viewer/terminal.h"
@@ -208,6 +209,11 @@ int main(int argc, char** argv) {
   }
 
   std::string out;
+  // The forms for people (the table, the text form) are the host's text
+  // where no console shows them (platform/host_text.h); the data forms keep
+  // their formats' own: CSV, JSON and the web page UTF-8, ANSI art code
+  // page 437, the terminal form what ANSI terminals take.
+  bool forPeople = false;
   if (options.store) {
     visitlog::viewer::StoreListing listing = visitlog::viewer::ReadStoreListing(bytes);
     if (!visitlog::viewer::IsCallerStore(listing)) {
@@ -224,6 +230,7 @@ int main(int argc, char** argv) {
       out = visitlog::viewer::StoreJson(listing);
     } else {
       out = visitlog::viewer::StoreTable(listing);
+      forPeople = true;
     }
   } else {
     std::vector<BbsPiece> pieces = visitlog::viewer::ReadBbs(bytes);
@@ -246,7 +253,11 @@ int main(int argc, char** argv) {
       out = visitlog::viewer::RenderAnsi(pieces);
     } else {
       out = visitlog::viewer::RenderTerminal(pieces, form == Form::Term);
+      forPeople = form == Form::Text;
     }
+  }
+  if (forPeople && (!options.output.empty() || !OutputIsTerminal())) {
+    out = visitlog::HostText(out);
   }
 
   if (options.output.empty()) {
