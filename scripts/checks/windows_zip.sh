@@ -85,16 +85,11 @@ windows_text() {
 
 # No instruction that only works on Linux: shell scripts, Linux paths and
 # tools, the TZ setting (Windows keeps its own zone).
-# The settings of a Samba file server (the indented block after a line
-# that names smb.conf) are the server's, not steps on a Windows node, and
-# are let be.
 no_linux_instructions() {
-  tr -d '\r' <"$1" | awk '/smb\.conf/ { server = 1; next }
-    server && /^(      |$)/ { next } { server = 0; printf "%d:%s\n", NR, $0 }' |
-    LC_ALL=C grep -aE -e '#!/bin/' -e '(^|[ "=])/(srv|usr|var|etc|home|tmp|opt)/' \
-      -e '\b(apt-get|apt|sudo|dpkg|crontab|cron|logrotate|chmod|chown|systemctl|groff)\b' \
-      -e '\bman (visitlog|bbsview)' -e '\bexport [A-Z]' -e '\.sh\b' -e '\bTZ=' -e '\$\{?[A-Z]' \
-      -e '~/' -e '\bbuild/' -e '\bcmake\b' && return 1
+  tr -d '\r' <"$1" | LC_ALL=C grep -naE -e '#!/bin/' -e '(^|[ "=])/(srv|usr|var|etc|home|tmp|opt)/' \
+    -e '\b(apt-get|apt|sudo|dpkg|crontab|cron|logrotate|chmod|chown|systemctl|groff)\b' \
+    -e '\bman (visitlog|bbsview)' -e '\bexport [A-Z]' -e '\.sh\b' -e '\bTZ=' -e '\$\{?[A-Z]' \
+    -e '~/' -e '\bbuild/' -e '\bcmake\b' && return 1
   return 0
 }
 
