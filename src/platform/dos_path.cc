@@ -3,8 +3,6 @@
 // half (dos_path_host.h) is dos_path_posix.cc or dos_path_win32.cc.
 #include "platform/dos_path.h"
 
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "platform/dos_path_host.h"
@@ -34,10 +32,7 @@ FileFailure FindDosDirectory(std::string_view dosDirectory, std::string* hostPat
 std::string HostPathForPeople(std::string_view hostPath) {
   // A DOS path on a drive this host could not map stays as the board wrote it.
   if (hostPath.size() >= 2 && hostPath[1] == ':') return std::string(hostPath);
-  std::error_code error;
-  std::filesystem::path path = std::filesystem::absolute(std::filesystem::path(hostPath), error);
-  if (error) return std::string(hostPath);
-  return path.lexically_normal().string();
+  return AbsoluteOnHost(hostPath);
 }
 
 std::string DriveSettingName(char drive) {

@@ -16,5 +16,9 @@ int ResolveOnHost(std::string_view dosPath, std::string* hostPath, std::string* 
 // Whether the directory a DOS directory text names is there (dos_path.h's
 // FindDosDirectory), *why always given.
 int FindDirectoryOnHost(std::string_view dosDirectory, std::string* hostPath, std::string* why);
+// hostPath absolute, without "." and ".." steps, by the host's own rule
+// (Windows: GetFullPathNameW, which keeps a share's \\SERVER\SHARE as it
+// stands); hostPath as it is when the host cannot tell.
+std::string AbsoluteOnHost(std::string_view hostPath);
 
 }  // namespace visitlog

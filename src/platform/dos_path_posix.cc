@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "platform/dos_path_host.h"
@@ -136,6 +138,13 @@ int ResolveOnHost(std::string_view dosPath, std::string* hostPath, std::string* 
 // Resolving a path follows every component: what resolves is there.
 int FindDirectoryOnHost(std::string_view dosDirectory, std::string* hostPath, std::string* why) {
   return ResolveOnHost(dosDirectory, hostPath, why);
+}
+
+std::string AbsoluteOnHost(std::string_view hostPath) {
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::absolute(std::filesystem::path(hostPath), error);
+  if (error) return std::string(hostPath);
+  return path.lexically_normal().string();
 }
 
 }  // namespace visitlog

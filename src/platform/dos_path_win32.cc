@@ -62,4 +62,17 @@ int FindDirectoryOnHost(std::string_view dosDirectory, std::string* hostPath, st
   return kPathNotFound;
 }
 
+std::string AbsoluteOnHost(std::string_view hostPath) {
+  // Not std::filesystem::absolute: the mingw runtime's turns a share's
+  // \\SERVER\SHARE\WC into the current drive's C:\SERVER\SHARE\WC.
+  const std::wstring path = HostTextToWide(hostPath);
+  DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return std::string(hostPath);
+  std::wstring full(size, L'\0');
+  size = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  if (size == 0 || size >= full.size()) return std::string(hostPath);
+  full.resize(size);
+  return WideToHostText(full);
+}
+
 }  // namespace visitlog

@@ -112,5 +112,35 @@ TEST_F(DosPathWin32Test, FindsWhetherADirectoryAndItsDriveAreThere) {
   }
 }
 
+// A board on a share names its directories \\SERVER\SHARE\...: the sysop
+// reads them as written, in --check, reports, standard error and the run
+// log, never as a path on the current drive. Other paths become absolute
+// without "." and ".." steps.
+TEST_F(DosPathWin32Test, PathsForPeopleKeepAShareAsWritten) {
+  const std::string share = R"(\\SERVER\BOARD\WC\DATA\VISITLOG.DAT)";
+  EXPECT_EQ(HostPathForPeople(share), share);
+  EXPECT_EQ(HostPathForPeople(R"(\\SERVER\BOARD\WC\DATA\)"), R"(\\SERVER\BOARD\WC\DATA\)");
+  // A file on a share that cannot be reached: the failure names it as written.
+  DosFile file;
+  const FileFailure failure = OpenDosFile(share, ShareMode::ReadDenyNone, &file);
+  EXPECT_NE(failure.Number, kNoFailure);
+  EXPECT_EQ(failure.HostPath, share);
+  std::string host;
+  const FileFailure missing = FindDosDirectory(R"(\\SERVER\BOARD\WC\DISPLAY\C0\)", &host);
+  EXPECT_EQ(missing.Number, kPathNotFound);
+  EXPECT_EQ(missing.HostPath, R"(\\SERVER\BOARD\WC\DISPLAY\C0\)");
+
+  tools::TempTree tree;
+  tools::MakeDirectories(tree.Join("WC/NODES/NODE1"));
+  char saved[MAX_PATH];
+  ASSERT_GT(GetCurrentDirectoryA(MAX_PATH, saved), 0u);
+  ASSERT_TRUE(SetCurrentDirectoryA(tree.Join("WC/NODES/NODE1").c_str()));
+  char home[MAX_PATH];
+  ASSERT_GT(GetFullPathNameA(tree.Join("WC").c_str(), MAX_PATH, home, nullptr), 0u);
+  EXPECT_EQ(HostPathForPeople(".\\..\\..\\MAKEWILD.DAT"), std::string(home) + "\\MAKEWILD.DAT");
+  EXPECT_EQ(HostPathForPeople("./../../DISPLAY/C0/"), std::string(home) + "\\DISPLAY\\C0\\");
+  ASSERT_TRUE(SetCurrentDirectoryA(saved));
+}
+
 }  // namespace
 }  // namespace visitlog
