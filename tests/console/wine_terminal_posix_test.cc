@@ -195,10 +195,16 @@ TEST_F(WineTerminalTest, OutputThatIsNotAConsoleIsTheLinuxBuildsTextInWindowsFor
   tools::SampleBoard board = MakeBoard();
   tools::TempTree otherTree;
   tools::SampleBoard other = tools::BuildSampleBoard(otherTree.Path(), tools::SampleBoardSetup{});
-  tools::WriteDoorSys(other, 1, tools::SampleCaller{});
+  int calls = 12;
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"TODAY", "-q"}, std::vector<std::string>{"TODAY"},
         std::vector<std::string>{}}) {
+    // Each run for a call of its own (the same call again would be found
+    // stored and said so on standard error).
+    tools::SampleCaller caller;
+    caller.CallCount = calls++;
+    tools::WriteDoorSys(board, 1, caller);
+    tools::WriteDoorSys(other, 1, caller);
     test_support::RunSetup linux;
     linux.Arguments = arguments;
     linux.Directory = board.NodeDir(1);
