@@ -237,6 +237,12 @@ struct Case {
   Held Hold = {};
   int Node = 1;
   bool ByDrive = false;  // directory texts "Z:\<board>\WC\..."
+  // The Windows side's VISITLOG_DRIVE_Z (a drive moved to another form of
+  // its own path), with ByDrive; empty: none.
+  std::string WindowsDriveZ = {};
+  // The Windows side sits out a report's pause instead of being ended once
+  // the report is out, so that its standard error is compared too.
+  bool SitOutReport = false;
 };
 
 std::vector<Case> Cases() {
@@ -321,6 +327,14 @@ std::vector<Case> Cases() {
        {},
        {"DISPLAY/C0/TODAY.BBS", "writer", true}},
       {"store let go during the retries", "TODAY", {}, {"DATA/VISITLOG.DAT", "update", false, 0.3}},
+      {"board named by drive, moved to its \\\\?\\ path; missing user file",
+       "TODAY",
+       [](const SampleBoard& b) { std::remove((b.DataDir + "/ALLUSERS.DAT").c_str()); },
+       {},
+       1,
+       true,
+       "\\\\?\\Z:\\",
+       true},
       {"store let go by the other kind during the retries",
        "TODAY",
        {},
@@ -346,6 +360,7 @@ void ReplaceAll(std::string* text, const std::string& from, const std::string& t
 
 // Output with the board's place written as <board>, in either host's form.
 std::string WithoutPlace(std::string text, const std::string& root) {
+  ReplaceAll(&text, "\\\\?\\" + WineForm(root), "<board>");
   ReplaceAll(&text, WineForm(root), "<board>");
   ReplaceAll(&text, root, "<board>");
   return text;
@@ -458,6 +473,9 @@ std::vector<std::string> RunCase(const Case& c, const Options& options, const st
     }
     run.Environment["WCNODEID"] = std::to_string(c.Node);
     if (c.ByDrive && !side.Program->UnderWine) run.Environment["VISITLOG_DRIVE_Z"] = "/";
+    if (c.ByDrive && side.Program->UnderWine && !c.WindowsDriveZ.empty()) {
+      run.Environment["VISITLOG_DRIVE_Z"] = c.WindowsDriveZ;
+    }
     runs.push_back(run);
   }
   // A file held stays held for the whole run or until LetGoAfter; each side's
@@ -483,8 +501,8 @@ std::vector<std::string> RunCase(const Case& c, const Options& options, const st
   group.Wait(
       [&](size_t i) {
         Side& side = sides[i];
-        if (side.Program->UnderWine && !options.FullPauses && !side.EndedAfterReport &&
-            IsReportComplete(group.Results()[i].Out)) {
+        if (side.Program->UnderWine && !options.FullPauses && !c.SitOutReport &&
+            !side.EndedAfterReport && IsReportComplete(group.Results()[i].Out)) {
           side.EndedAfterReport = true;
           group.Kill(i);
         }

@@ -9,6 +9,14 @@
 
 namespace visitlog {
 
+namespace {
+
+bool IsSeparator(char c) {
+  return c == '/' || c == '\\';
+}
+
+}  // namespace
+
 FileFailure ResolveDosPath(std::string_view dosPath, std::string* hostPath) {
   std::string missing;
   FileFailure failure = FailureOf(ResolveOnHost(dosPath, hostPath, &missing));
@@ -32,6 +40,12 @@ FileFailure FindDosDirectory(std::string_view dosDirectory, std::string* hostPat
 std::string HostPathForPeople(std::string_view hostPath) {
   // A DOS path on a drive this host could not map stays as the board wrote it.
   if (hostPath.size() >= 2 && hostPath[1] == ':') return std::string(hostPath);
+  // A path below a root of its own (a share, \\server\share\..., or Windows'
+  // \\?\ and \\.\ forms, in which "." and ".." are names) is whole already:
+  // it is shown as it was tried.
+  if (hostPath.size() >= 2 && IsSeparator(hostPath[0]) && IsSeparator(hostPath[1])) {
+    return std::string(hostPath);
+  }
   return AbsoluteOnHost(hostPath);
 }
 

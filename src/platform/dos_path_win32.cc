@@ -62,16 +62,36 @@ int FindDirectoryOnHost(std::string_view dosDirectory, std::string* hostPath, st
   return kPathNotFound;
 }
 
+namespace {
+
+std::wstring FullPath(const std::wstring& path) {
+  DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return {};
+  std::wstring full(size, L'\0');
+  size = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  if (size == 0 || size >= full.size()) return {};
+  full.resize(size);
+  return full;
+}
+
+}  // namespace
+
 std::string AbsoluteOnHost(std::string_view hostPath) {
   // Not std::filesystem::absolute: the mingw runtime's turns a share's
   // \\SERVER\SHARE\WC into the current drive's C:\SERVER\SHARE\WC.
   const std::wstring path = HostTextToWide(hostPath);
-  DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return std::string(hostPath);
-  std::wstring full(size, L'\0');
-  size = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
-  if (size == 0 || size >= full.size()) return std::string(hostPath);
-  full.resize(size);
+  std::wstring full = FullPath(path);
+  if (full.empty()) return std::string(hostPath);
+  // A device's name (CON.BBS) comes back as the device, \\.\CON: the path
+  // tried is its directory's full path and the name.
+  if (full.starts_with(L"\\\\.\\") && !path.starts_with(L"\\\\.\\")) {
+    const size_t slash = path.find_last_of(L"\\/");
+    const std::wstring directory =
+        FullPath(slash == std::wstring::npos ? std::wstring(L".") : path.substr(0, slash + 1));
+    if (directory.empty()) return std::string(hostPath);
+    const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+    full = directory + (directory.ends_with(L'\\') ? L"" : L"\\") + name;
+  }
   return WideToHostText(full);
 }
 

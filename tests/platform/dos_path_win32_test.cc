@@ -2,10 +2,12 @@
 // unless the sysop moved a drive with VISITLOG_DRIVE_X.
 #include "platform/dos_path.h"
 
+#include <direct.h>
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/dos_file.h"
@@ -140,6 +142,38 @@ TEST_F(DosPathWin32Test, PathsForPeopleKeepAShareAsWritten) {
   EXPECT_EQ(HostPathForPeople(".\\..\\..\\MAKEWILD.DAT"), std::string(home) + "\\MAKEWILD.DAT");
   EXPECT_EQ(HostPathForPeople("./../../DISPLAY/C0/"), std::string(home) + "\\DISPLAY\\C0\\");
   ASSERT_TRUE(SetCurrentDirectoryA(saved));
+}
+
+// The host path a message shows is the one the open tried: a share or a
+// \\?\ path as it stands (their "." and ".." are names, and Windows' own
+// absolute form of them is another path), a device name not the device.
+TEST_F(DosPathWin32Test, HostPathsForPeopleAreThePathsTried) {
+  char* cwd = _getcwd(nullptr, 0);
+  const std::string current = cwd;
+  std::free(cwd);
+  struct Case {
+    std::string Tried;
+    std::string Shown;
+  };
+  const Case cases[] = {
+      {R"(\\?\Z:\BOARD\WC\DATA\ALLUSERS.DAT)", R"(\\?\Z:\BOARD\WC\DATA\ALLUSERS.DAT)"},
+      {R"(\\SERVER\SHARE\WC\DATA\ALLUSERS.DAT)", R"(\\SERVER\SHARE\WC\DATA\ALLUSERS.DAT)"},
+      {R"(\\?\UNC\SERVER\SHARE\WC\..\X)", R"(\\?\UNC\SERVER\SHARE\WC\..\X)"},
+      {"CON.BBS", current + R"(\CON.BBS)"},
+      {R"(.\..\NODES\..\X.DAT)",
+       std::filesystem::path(current).parent_path().string() + R"(\X.DAT)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HostPathForPeople(c.Tried), c.Shown) << c.Tried;
+
+  // A failed open through a drive moved to a \\?\ path names that path.
+  tools::TempTree tree;
+  const std::string root =
+      R"(\\?\)" + std::filesystem::absolute(tree.Path()).lexically_normal().string();
+  ASSERT_EQ(_putenv_s("VISITLOG_DRIVE_C", root.c_str()), 0);
+  DosFile file;
+  const FileFailure failure = OpenDosFile(R"(C:\NONE.DAT)", ShareMode::ReadDenyNone, &file);
+  EXPECT_EQ(failure.Number, kFileNotFound);
+  EXPECT_EQ(failure.HostPath, root + R"(\NONE.DAT)");
 }
 
 }  // namespace
