@@ -245,6 +245,18 @@ struct Case {
   bool SitOutReport = false;
 };
 
+// Conference 0's display directory given as `text`; the others as built.
+void SetDisplayDirText(const SampleBoard& board, const std::string& text) {
+  std::vector<std::string> bulletins;
+  std::vector<std::string> displays;
+  for (int c = 0; c <= 2; ++c) {
+    bulletins.push_back(".\\..\\..\\BULLETIN\\C" + std::to_string(c) + "\\");
+    displays.push_back(".\\..\\..\\DISPLAY\\C" + std::to_string(c) + "\\");
+  }
+  displays[0] = text;
+  WriteFileBytes(board.Home + "/CONFDESC.DAT", ConfdescBytes(3, bulletins, displays));
+}
+
 std::vector<Case> Cases() {
   std::vector<Case> cases = {
       {"no switch", "TODAY"},
@@ -327,6 +339,17 @@ std::vector<Case> Cases() {
        {},
        {"DISPLAY/C0/TODAY.BBS", "writer", true}},
       {"store let go during the retries", "TODAY", {}, {"DATA/VISITLOG.DAT", "update", false, 0.3}},
+      // One board text names the same file on both hosts.
+      {"data path with a trailing dot", "TODAY",
+       [](const SampleBoard& b) {
+         WriteFileBytes(b.Home + "/MAKEWILD.DAT",
+                        MakewildBytes(BoardSetup(""), ".\\..\\..\\DATA.\\"));
+       }},
+      {"display directory in code page 437", "TODAY",
+       [](const SampleBoard& b) {
+         MakeDirectories(b.Home + "/DISPLAY/M\xc3\x9cLL");  // MÜLL
+         SetDisplayDirText(b, ".\\..\\..\\DISPLAY\\M\x9aLL\\");
+       }},
       {"board named by drive, moved to its \\\\?\\ path; missing user file",
        "TODAY",
        [](const SampleBoard& b) { std::remove((b.DataDir + "/ALLUSERS.DAT").c_str()); },

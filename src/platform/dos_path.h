@@ -12,10 +12,15 @@
 //  - "\" and "/" both separate components;
 //  - a drive letter "X:" stands for the host directory named by the
 //    environment setting VISITLOG_DRIVE_X (one setting per drive);
+//  - a component's trailing dots and blanks are dropped, as DOS and Windows
+//    drop them ("DATA2.\" is DATA2);
 //  - each component is matched case-insensitively against its directory when
 //    the exact name does not exist, since DOS names are case-blind and board
-//    trees copied to this host keep either case. A last component that does
-//    not exist in any case keeps its name as written (a file created anew).
+//    trees copied to this host keep either case; a component with code page
+//    437 letters (a board text's "\x9a" is U with two dots) also matches the
+//    host name in UTF-8 that holds the same letters. A last component that
+//    does not exist in any form keeps its name as written (a file created
+//    anew).
 #pragma once
 
 #include <string>

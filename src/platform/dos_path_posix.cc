@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <system_error>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/dos_path_host.h"
 #include "platform/failure.h"
 
@@ -30,6 +32,63 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The characters of a UTF-8 name, or false when it is not UTF-8.
+bool DecodeUtf8(std::string_view text, std::u32string* out) {
+  out->clear();
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const size_t length = lead < 0x80    ? 1
+                          : lead >= 0xF0 ? 4
+                          : lead >= 0xE0 ? 3
+                          : lead >= 0xC2 ? 2
+                                         : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      c = (c << 6) | (next & 0x3F);
+    }
+    out->push_back(c);
+    i += length;
+  }
+  return true;
+}
+
+// Capitals for the letters whose two cases code page 437 holds (a to z, and
+// the accented ones such as u and U with two dots: Latin-1 letters), as a
+// DOS or Windows name lookup would not tell them apart.
+char32_t UpperLetter(char32_t c) {
+  if (c >= 'a' && c <= 'z') return c - ('a' - 'A');
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;
+  return c;
+}
+
+// A board text's code page 437 bytes against a host name in UTF-8: the
+// same characters, letter case aside.
+bool SameCharacters(std::string_view hostName, std::string_view boardText) {
+  std::u32string name;
+  if (!DecodeUtf8(hostName, &name) || name.size() != boardText.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char32_t board = Cp437Utf16(static_cast<uint8_t>(boardText[i]));
+    if (UpperLetter(name[i]) != UpperLetter(board)) return false;
+  }
+  return true;
+}
+
+bool HasEightBitBytes(std::string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// A name component as DOS and Windows take it: trailing dots and blanks
+// dropped ("DATA2." is DATA2); "." and ".." stay as they are.
+std::string_view WithoutTrailingDots(std::string_view component) {
+  const size_t end = component.find_last_not_of(". ");
+  if (end == std::string_view::npos) return component;
+  return component.substr(0, end + 1);
+}
+
 bool Exists(const std::string& path, bool* isDirectory) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) return false;
@@ -37,14 +96,20 @@ bool Exists(const std::string& path, bool* isDirectory) {
   return true;
 }
 
-// The entry of `directory` whose name equals `name` ignoring case; the first
-// in sorted order when there are several, so the choice is repeatable.
+// The entry of `directory` whose name equals `name` ignoring case, byte for
+// byte or, for a name with code page 437 letters, character for character
+// in the host's UTF-8; the first in sorted order when there are several,
+// so the choice is repeatable.
 bool FindIgnoringCase(const std::string& directory, std::string_view name, std::string* found) {
   DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
   if (dir == nullptr) return false;
+  const bool eightBit = HasEightBitBytes(name);
   std::vector<std::string> matches;
   while (const dirent* entry = readdir(dir)) {
-    if (SameIgnoringCase(entry->d_name, name)) matches.emplace_back(entry->d_name);
+    if (SameIgnoringCase(entry->d_name, name) ||
+        (eightBit && SameCharacters(entry->d_name, name))) {
+      matches.emplace_back(entry->d_name);
+    }
   }
   closedir(dir);
   if (matches.empty()) return false;
@@ -101,7 +166,7 @@ int ResolveOnHost(std::string_view dosPath, std::string* hostPath, std::string* 
   }
 
   for (size_t i = 0; i < components.size(); ++i) {
-    std::string_view component = components[i];
+    std::string_view component = WithoutTrailingDots(components[i]);
     bool last = i + 1 == components.size();
     if (component.empty()) {
       if (last && !base.empty() && base.back() != '/') base += '/';

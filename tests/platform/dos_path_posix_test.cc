@@ -54,6 +54,38 @@ TEST_F(DosPathTest, NewFileKeepsItsNameAsWritten) {
   EXPECT_EQ(host, "TODAY.BBS");
 }
 
+// One board text names the same file as on Windows: a component's trailing
+// dots and blanks are dropped, and code page 437 letters find the host's
+// UTF-8 names, letter case aside.
+TEST_F(DosPathTest, BoardTextsNameWhatTheyNameOnWindows) {
+  MakeDirectories(tree_.Join("Wc/DISPLAY/M\xc3\x9cLL"));  // MÜLL in UTF-8
+  MakeDirectories(tree_.Join("Wc/DISPLAY/Caf\xc3\xa9"));  // Café
+  struct Case {
+    const char* Text;
+    const char* Host;
+  };
+  const Case cases[] = {
+      {".\\..\\..\\DATA.\\ALLUSERS.DAT", "./../../data/AllUsers.dat"},
+      {".\\..\\..\\DATA..\\ALLUSERS.DAT.", "./../../data/AllUsers.dat"},
+      {".\\..\\..\\DATA \\ALLUSERS.DAT", "./../../data/AllUsers.dat"},
+      {".\\..\\..\\DISPLAY\\M\x9aLL\\", "./../../DISPLAY/M\xc3\x9cLL/"},
+      {".\\..\\..\\display\\m\x81ll\\", "./../../DISPLAY/M\xc3\x9cLL/"},
+      {".\\..\\..\\DISPLAY\\CAF\x90\\", "./../../DISPLAY/Caf\xc3\xa9/"},  // É
+      {".\\..\\..\\DISPLAY\\M\x9aLL\\TODAY.BBS", "./../../DISPLAY/M\xc3\x9cLL/TODAY.BBS"},
+  };
+  for (const Case& c : cases) {
+    std::string host;
+    EXPECT_EQ(ResolveDosPath(c.Text, &host).Number, kNoFailure) << c.Text;
+    EXPECT_EQ(host, c.Host) << c.Text;
+  }
+  std::string host;
+  // Another letter is another name; a name not in code page 437's UTF-8 form
+  // is not matched by its bytes taken as UTF-8.
+  EXPECT_EQ(ResolveDosPath(".\\..\\..\\DISPLAY\\M\x9bLL\\X", &host).Number, kPathNotFound);
+  EXPECT_EQ(ResolveDosPath(".\\..\\..\\DISPLAY\\M\xc3\x9cLL\\X", &host).Number, kNoFailure)
+      << "the host's own bytes, as a command line gives them";
+}
+
 TEST_F(DosPathTest, MissingDirectoryIsPathNotFound) {
   // The failure names the host path as far as it was followed, and what was
   // missing there.

@@ -1,0 +1,76 @@
+// Whole runs on boards whose texts name their directories the DOS way, as a
+// Windows node on the same board reads them: a trailing dot of a name is no
+// part of it, and a code page 437 letter in a directory text is the letter
+// of the host's UTF-8 name. The caller is recorded and the display file
+// written where a Windows node writes it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "faults/fault_board.h"
+
+namespace visitlog::test_support {
+namespace {
+
+// CONFDESC.DAT of the sample board with conference 0's display directory
+// given as `text`.
+std::string ConfdescWithDisplayDir(const std::string& text) {
+  std::vector<std::string> bulletins;
+  std::vector<std::string> displays;
+  for (int c = 0; c <= 2; ++c) {
+    bulletins.push_back(".\\..\\..\\BULLETIN\\C" + std::to_string(c) + "\\");
+    displays.push_back(".\\..\\..\\DISPLAY\\C" + std::to_string(c) + "\\");
+  }
+  displays[0] = text;
+  return tools::ConfdescBytes(3, bulletins, displays);
+}
+
+TEST(DosNamesTest, BoardTextsNameTheFilesAWindowsNodeFinds) {
+  struct Case {
+    const char* What;
+    const char* DataPath;     // MAKEWILD.DAT's text
+    const char* DisplayDir;   // conference 0's display directory text
+    const char* MadeDir;      // made under the board home first ("" none)
+    const char* DisplayFile;  // where the display file is, under the board home
+  };
+  const Case cases[] = {
+      {"data path with a trailing dot", ".\\..\\..\\DATA.\\", ".\\..\\..\\DISPLAY\\C0\\", "",
+       "DISPLAY/C0/TODAY.BBS"},
+      {"display directory with trailing dots", ".\\..\\..\\DATA\\", ".\\..\\..\\display.\\c0..\\",
+       "", "DISPLAY/C0/TODAY.BBS"},
+      {"display directory in code page 437", ".\\..\\..\\DATA\\", ".\\..\\..\\DISPLAY\\M\x9aLL\\",
+       "DISPLAY/M\xc3\x9cLL", "DISPLAY/M\xc3\x9cLL/TODAY.BBS"},
+      {"the same in small letters", ".\\..\\..\\DATA\\", ".\\..\\..\\display\\m\x81ll\\",
+       "DISPLAY/M\xc3\x9cLL", "DISPLAY/M\xc3\x9cLL/TODAY.BBS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    FaultBoard fb;
+    tools::SampleBoardSetup setup;
+    tools::WriteFileBytes(fb.Board.Home + "/MAKEWILD.DAT", tools::MakewildBytes(setup, c.DataPath));
+    tools::WriteFileBytes(fb.Board.Home + "/CONFDESC.DAT", ConfdescWithDisplayDir(c.DisplayDir));
+    if (*c.MadeDir != '\0') tools::MakeDirectories(fb.Board.Home + "/" + c.MadeDir);
+    std::remove(fb.Board.StorePath().c_str());
+
+    const RunResult run = fb.Run();
+    EXPECT_EQ(run.ExitStatus, 0);
+    EXPECT_EQ(run.Out.find(">> Line"), std::string::npos) << run.Out;
+    if (tools::FileExists(fb.Board.StorePath())) {
+      const std::vector<tools::SampleRecord> records = fb.StoreRecords();
+      ASSERT_EQ(records.size(), 1u);
+      EXPECT_EQ(Trimmed(records[0].UserName), "John Doe");
+    } else {
+      ADD_FAILURE() << "no caller store";
+    }
+    const std::string displayPath = fb.Board.Home + "/" + c.DisplayFile;
+    if (tools::FileExists(displayPath)) {
+      EXPECT_NE(tools::ReadFileBytes(displayPath).find("John Doe"), std::string::npos);
+    } else {
+      ADD_FAILURE() << "no display file " << c.DisplayFile;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace visitlog::test_support
