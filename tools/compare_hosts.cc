@@ -358,6 +358,8 @@ std::vector<Case> Cases() {
        true,
        "\\\\?\\Z:\\",
        true},
+      {"display file named CON", "CON"},
+      {"display file named nul", "nul -q"},
       {"store let go by the other kind during the retries",
        "TODAY",
        {},

@@ -42,6 +42,14 @@ FileFailure OpenDosFile(std::string_view dosPath, ShareMode mode, DosFile* file)
   CloseDosFile(file);
   std::string hostPath;
   if (FileFailure failure = ResolveDosPath(dosPath, &hostPath)) return failure;
+  // Refused before any open: opening a device would be its use (a port
+  // reset, a printer fed), and one host would write where another refuses.
+  if (NamesDosDevice(dosPath)) {
+    FileFailure failure = FailureOf(kPathFileAccess);
+    failure.Reason = "a device's name on DOS and Windows, not a file's";
+    PlaceFailure(hostPath, &failure);
+    return failure;
+  }
   int fd = -1;
   if (FileFailure failure = OpenHostFile(hostPath, mode, &fd)) {
     PlaceFailure(hostPath, &failure);

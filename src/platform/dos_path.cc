@@ -49,6 +49,23 @@ std::string HostPathForPeople(std::string_view hostPath) {
   return AbsoluteOnHost(hostPath);
 }
 
+bool NamesDosDevice(std::string_view dosPath) {
+  const size_t start = dosPath.find_last_of("\\/:");
+  std::string_view name = start == std::string_view::npos ? dosPath : dosPath.substr(start + 1);
+  name = name.substr(0, name.find('.'));
+  const size_t end = name.find_last_not_of(' ');
+  name = end == std::string_view::npos ? std::string_view() : name.substr(0, end + 1);
+  std::string upper(name);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  for (const char* device : {"CON", "PRN", "AUX", "NUL", "CLOCK$", "CONIN$", "CONOUT$"}) {
+    if (upper == device) return true;
+  }
+  return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) &&
+         upper[3] >= '1' && upper[3] <= '9';
+}
+
 std::string DriveSettingName(char drive) {
   char letter = (drive >= 'a' && drive <= 'z') ? static_cast<char>(drive - 'a' + 'A') : drive;
   return std::string("VISITLOG_DRIVE_") + letter;

@@ -45,6 +45,12 @@ FileFailure ResolveDosPath(std::string_view dosPath, std::string* hostPath);
 // --check, which opens no directory.
 FileFailure FindDosDirectory(std::string_view dosDirectory, std::string* hostPath);
 
+// Whether the last name of a DOS path is a device's on DOS and Windows
+// (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, CLOCK$, CONIN$, CONOUT$),
+// with any extension and in any case: "CON.BBS" is the console there, never
+// a file, so no host takes it for one.
+bool NamesDosDevice(std::string_view dosPath);
+
 // A host path as the sysop should read it in a message: absolute, without
 // "." and ".." steps.
 std::string HostPathForPeople(std::string_view hostPath);

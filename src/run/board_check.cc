@@ -364,6 +364,12 @@ CheckReport CheckBoard(std::string_view boardLine, const LocalDateTime& now) {
   const std::string& directory = options.UseBulletinDir ? config.BulletinDir : config.DisplayDir;
   bool displayOk = false;
   c.Fact("display file", HostPathOf(directory + options.DisplayName + ".BBS", &displayOk, nullptr));
+  if (NamesDosDevice(options.DisplayName)) {
+    c.Problem(options.DisplayName +
+                  ".BBS is a device's name on DOS and Windows, not a file's: a "
+                  "run reports it (error 75)",
+              "give the door another display name");
+  }
 
   const char* wcnodeid = std::getenv("WCNODEID");
   // Whether the setting gives the node: it replaces any number it is given.

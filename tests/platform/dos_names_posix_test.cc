@@ -5,6 +5,7 @@
 // written where a Windows node writes it.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,31 @@ TEST(DosNamesTest, BoardTextsNameTheFilesAWindowsNodeFinds) {
     } else {
       ADD_FAILURE() << "no display file " << c.DisplayFile;
     }
+  }
+}
+
+// A display file named as a device of DOS and Windows is the device there,
+// never a file: refused with failure 75 on every host before any open, and
+// no file of that name is made.
+TEST(DosNamesTest, DeviceNamesAreNoFiles) {
+  for (const char* name : {"CON", "nul", "Com1", "LPT2", "AUX"}) {
+    SCOPED_TRACE(name);
+    FaultBoard fb;
+    RunSetup setup = fb.Setup();
+    setup.Arguments = {name, "-q"};
+    const RunResult run = RunVisitlog(setup);
+    EXPECT_EQ(run.ExitStatus, 0);
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_NE(run.Out.find(ErrorLine(10130, 75, upper + ".BBS")), std::string::npos) << run.Out;
+    EXPECT_NE(run.Err.find("a device's name on DOS and Windows"), std::string::npos) << run.Err;
+    EXPECT_FALSE(tools::FileExists(fb.Board.DisplayDir(0) + "/" + name + ".BBS"));
+    EXPECT_FALSE(tools::FileExists(fb.Board.DisplayDir(0) + "/" + upper + ".BBS"));
+    setup.Arguments.insert(setup.Arguments.begin(), "--check");
+    const RunResult check = RunVisitlog(setup);
+    EXPECT_EQ(check.ExitStatus, 1);
+    EXPECT_NE(check.Out.find("PROBLEM: " + upper + ".BBS is a device's name"), std::string::npos)
+        << check.Out;
   }
 }
 
