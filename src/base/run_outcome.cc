@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/text_rules.h"
 #include "platform/failure.h"
 #include "platform/host_text.h"
 #include "platform/run_log.h"
@@ -11,10 +12,6 @@
 namespace visitlog {
 
 namespace {
-
-std::string TwoDigits(int n) {
-  return std::string(1, static_cast<char>('0' + n / 10 % 10)) + static_cast<char>('0' + n % 10);
-}
 
 std::string HostTime(const RunOutcome& o) {
   return TwoDigits(o.HostHour) + ":" + TwoDigits(o.HostMinute);

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cp437.h"
+
 namespace visitlog {
 
 // The number at the start of a text: leading blanks skipped; decimal digits
@@ -20,9 +22,10 @@ double NumberFromText(std::string_view text);
 int16_t RoundToInt16(double value);
 int32_t RoundToInt32(double value);
 
-// The upper case of a to z; every other byte stays as it is.
-char UpperChar(char c);
+// The upper case of a text, byte by byte by UpperChar (platform/cp437.h).
 std::string UpperCase(std::string_view text);
+// n's last two digits, with a leading zero: 7 gives "07", 14 gives "14".
+std::string TwoDigits(int n);
 std::string LeftTrimBlanks(std::string_view text);
 std::string RightTrimBlanks(std::string_view text);
 // Cut to `width` characters or padded with blanks to it.

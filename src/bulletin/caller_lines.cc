@@ -55,16 +55,15 @@ constexpr std::string_view kNoInformationNotice = "NO INFORMATION AVAILABLE";
 // `width` characters, are equal (no text is built). Most names differ in
 // their first characters, so the loop mostly ends there.
 inline bool EqualsUpperPadded(std::string_view value, std::string_view field, size_t width) {
-  auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
   if (value.size() >= width && field.size() >= width) {  // the store's texts and the padded keys
     for (size_t i = 0; i < width; ++i) {
-      if (value[i] != upper(field[i])) return false;
+      if (value[i] != UpperChar(field[i])) return false;
     }
     return true;
   }
   for (size_t i = 0; i < width; ++i) {
     char a = i < value.size() ? value[i] : ' ';
-    char b = i < field.size() ? upper(field[i]) : ' ';
+    char b = i < field.size() ? UpperChar(field[i]) : ' ';
     if (a != b) return false;
   }
   return true;

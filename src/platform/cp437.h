@@ -28,6 +28,12 @@ inline constexpr char kSmallAlpha = '\xe0';         // α
 inline constexpr char kMiddleDot = '\xfa';          // ·
 }  // namespace cp437
 
+// The upper case of a to z; every other byte stays as it is: the code
+// page's letters above 127 are never changed (the board's own rule).
+inline constexpr char UpperChar(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 std::string_view Cp437Glyph(uint8_t code);
 // The same glyph as its one UTF-16 code unit (every glyph lies in the Basic
 // Multilingual Plane), for consoles that take UTF-16 text.

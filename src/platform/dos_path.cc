@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "platform/cp437.h"
 #include "platform/dos_path_host.h"
 
 namespace visitlog {
@@ -67,8 +68,13 @@ bool NamesDosDevice(std::string_view dosPath) {
 }
 
 std::string DriveSettingName(char drive) {
-  char letter = (drive >= 'a' && drive <= 'z') ? static_cast<char>(drive - 'a' + 'A') : drive;
-  return std::string("VISITLOG_DRIVE_") + letter;
+  return std::string("VISITLOG_DRIVE_") + UpperChar(drive);
+}
+
+char DriveLetterOf(std::string_view dosText) {
+  if (dosText.size() < 2 || dosText[1] != ':') return 0;
+  const char letter = UpperChar(dosText[0]);
+  return letter >= 'A' && letter <= 'Z' ? letter : 0;
 }
 
 }  // namespace visitlog

@@ -57,5 +57,8 @@ std::string HostPathForPeople(std::string_view hostPath);
 
 // The environment setting that maps drive letter `drive` ("VISITLOG_DRIVE_C").
 std::string DriveSettingName(char drive);
+// The drive letter a DOS path text starts with ("c:\WC" gives 'C'), upper-
+// cased, or 0 when it names no drive.
+char DriveLetterOf(std::string_view dosText);
 
 }  // namespace visitlog

@@ -20,14 +20,10 @@ namespace visitlog {
 
 namespace {
 
-char AsciiUpper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+    if (UpperChar(a[i]) != UpperChar(b[i])) return false;
   }
   return true;
 }
@@ -137,11 +133,9 @@ int ResolveOnHost(std::string_view dosPath, std::string* hostPath, std::string* 
 
   std::string base;  // the directory reached so far ("" is the current one)
   size_t start = 0;
-  if (text.size() >= 2 && text[1] == ':' &&
-      ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'))) {
-    const char* mapped = std::getenv(DriveSettingName(text[0]).c_str());
+  if (const char drive = DriveLetterOf(text)) {
+    const char* mapped = std::getenv(DriveSettingName(drive).c_str());
     if (mapped == nullptr || *mapped == '\0') {
-      const char drive = AsciiUpper(text[0]);
       return Missing(std::string(dosPath),
                      std::string("drive ") + drive + ": is not mapped; set " +
                          DriveSettingName(drive) + " to the host directory for it",

@@ -14,10 +14,6 @@ namespace visitlog {
 
 namespace {
 
-bool IsDriveLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 bool IsDirectory(const std::string& hostPath) {
   const DWORD attributes = GetFileAttributesW(HostTextToWide(hostPath).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -32,8 +28,8 @@ int ResolveOnHost(std::string_view dosPath, std::string* hostPath, std::string* 
     *hostPath = ".";
     return kNoFailure;
   }
-  if (dosPath.size() >= 2 && dosPath[1] == ':' && IsDriveLetter(dosPath[0])) {
-    const char* mapped = std::getenv(DriveSettingName(dosPath[0]).c_str());
+  if (const char drive = DriveLetterOf(dosPath)) {
+    const char* mapped = std::getenv(DriveSettingName(drive).c_str());
     if (mapped != nullptr && *mapped != '\0') {
       std::string base = mapped;
       std::string_view rest = dosPath.substr(2);
@@ -55,7 +51,7 @@ int FindDirectoryOnHost(std::string_view dosDirectory, std::string* hostPath, st
   if (int failure = ResolveOnHost(dosDirectory, hostPath, why)) return failure;
   if (IsDirectory(*hostPath)) return kNoFailure;
   const std::string& host = *hostPath;
-  const bool onDrive = host.size() >= 2 && host[1] == ':' && IsDriveLetter(host[0]);
+  const bool onDrive = DriveLetterOf(host) != 0;
   *why = onDrive && !IsDirectory(host.substr(0, 2) + "\\")
              ? "drive " + host.substr(0, 2) + " is not there"
              : "no such directory";

@@ -98,15 +98,6 @@ std::string Quoted(const std::string& text) {
   return "\"" + text + "\"";
 }
 
-// The drive letter a DOS path text starts with, or 0.
-char DriveOf(const std::string& text) {
-  if (text.size() >= 2 && text[1] == ':' &&
-      ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'))) {
-    return UpperChar(text[0]);
-  }
-  return 0;
-}
-
 void CheckDirectory(Checker& c, const std::string& label, const std::string& dosText,
                     const std::string& setting, bool problemWhenMissing) {
   std::string host;
@@ -116,7 +107,7 @@ void CheckDirectory(Checker& c, const std::string& label, const std::string& dos
   host = ok ? HostPathForPeople(host) : missing.HostPath + " (" + why + ")";
   c.Fact(label, Quoted(dosText) + " -> " + host);
   if (ok || !problemWhenMissing) return;
-  const std::string drive(1, DriveOf(dosText));
+  const std::string drive(1, DriveLetterOf(dosText));
   if (why.find("is not mapped") != std::string::npos) {
     c.Problem(
         label + " " + Quoted(dosText) + " lies on a drive that is not mapped",
@@ -134,7 +125,7 @@ void CheckDirectory(Checker& c, const std::string& label, const std::string& dos
 void CheckDriveMappings(Checker& c, const BbsConfig& config) {
   std::string seen;
   for (const std::string* dirText : {&config.DataPath, &config.BulletinDir, &config.DisplayDir}) {
-    char drive = DriveOf(*dirText);
+    char drive = DriveLetterOf(*dirText);
     if (drive == 0 || seen.find(drive) != std::string::npos) continue;
     seen += drive;
     const char* mapped = std::getenv(DriveSettingName(drive).c_str());
@@ -157,10 +148,6 @@ void CheckDriveMappings(Checker& c, const BbsConfig& config) {
 
 std::string Calls(int64_t count) {
   return std::to_string(count) + (count == 1 ? " call" : " calls");
-}
-
-std::string TwoDigits(int n) {
-  return std::string(1, static_cast<char>('0' + n / 10 % 10)) + static_cast<char>('0' + n % 10);
 }
 
 void CheckDropFile(Checker& c, const FileNames& names, const LocalDateTime& now) {

@@ -113,6 +113,11 @@ TEST(TextRulesTest, SmallTextHelpers) {
   EXPECT_EQ(NumberInText(12), " 12");
   EXPECT_EQ(NumberInText(0), " 0");
   EXPECT_EQ(NumberInText(-7), "-7");
+  // Clock texts: the last two digits, with a leading zero.
+  EXPECT_EQ(TwoDigits(7), "07");
+  EXPECT_EQ(TwoDigits(0), "00");
+  EXPECT_EQ(TwoDigits(23), "23");
+  EXPECT_EQ(TwoDigits(2026), "26");
 }
 
 }  // namespace

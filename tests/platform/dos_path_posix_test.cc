@@ -114,6 +114,13 @@ TEST_F(DosPathTest, DriveLettersMapThroughTheEnvironment) {
   ASSERT_EQ(ResolveDosPath("C:\\WC\\DATA\\", &host).Number, kNoFailure);
   EXPECT_EQ(host, tree_.Join("Wc/data/"));
   EXPECT_EQ(DriveSettingName('d'), "VISITLOG_DRIVE_D");
+  // A drive letter is a letter and a colon, in either case.
+  EXPECT_EQ(DriveLetterOf("c:\\WC"), 'C');
+  EXPECT_EQ(DriveLetterOf("D:"), 'D');
+  EXPECT_EQ(DriveLetterOf("1:\\WC"), 0);
+  EXPECT_EQ(DriveLetterOf(".\\..\\"), 0);
+  EXPECT_EQ(DriveLetterOf("C"), 0);
+  EXPECT_EQ(DriveLetterOf("\x84:"), 0);
 }
 
 }  // namespace
