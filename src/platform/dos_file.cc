@@ -162,6 +162,15 @@ FileFailure DeleteDosFile(std::string_view dosPath) {
   return failure;
 }
 
+FileFailure ProbeDosFile(std::string_view dosPath, ShareMode mode, bool* held) {
+  *held = false;
+  std::string hostPath;
+  if (FileFailure failure = ResolveDosPath(dosPath, &hostPath)) return failure;
+  FileFailure failure = ProbeHostFile(hostPath, mode, held);
+  PlaceFailure(hostPath, &failure);
+  return failure;
+}
+
 FileFailure FailureOn(const DosFile& file, int number) {
   FileFailure failure = FailureOf(number);
   PlaceFailure(file.HostPath, &failure);

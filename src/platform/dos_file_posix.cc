@@ -161,6 +161,39 @@ FileFailure DeleteHostFile(const std::string& hostPath) {
   return {};
 }
 
+FileFailure ProbeHostFile(const std::string& hostPath, ShareMode mode, bool* held) {
+  *held = false;
+  struct stat info {};
+  if (stat(hostPath.c_str(), &info) == 0) {
+    if (!IsRegularFile(info)) return FailureOf(kPathFileAccess);
+    // The mode's access without O_CREAT, and without the lock: nothing is
+    // made, emptied or held. Locks are byte locks here, so another node's
+    // handle never refuses the open itself.
+    int flags = O_RDONLY;
+    if (mode == ShareMode::ReadWriteDenyWrite) flags = O_RDWR;
+    if (mode == ShareMode::CreateDenyWrite) flags = O_WRONLY;
+    const int fd = open(hostPath.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+      // A lease being broken for this open refuses it for a moment only.
+      if (RefusedForAMoment(errno)) return {};
+      return LastFailure();
+    }
+    close(fd);
+    return {};
+  }
+  if (errno != ENOENT) return LastFailure();
+  if (mode != ShareMode::ReadWriteDenyWrite && mode != ShareMode::CreateDenyWrite) {
+    return LastFailure();
+  }
+  // The file would be made: its directory must let this account add a name
+  // (write) and reach it (search).
+  const size_t slash = hostPath.find_last_of('/');
+  const std::string directory =
+      slash == std::string::npos ? std::string(".") : hostPath.substr(0, slash + 1);
+  if (faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return LastFailure();
+  return {};
+}
+
 FileFailure ReadHostAt(int fd, int64_t offset, uint8_t* buffer, size_t size, size_t* got) {
   *got = 0;
   while (*got < size) {

@@ -132,6 +132,40 @@ FileFailure DeleteHostFile(const std::string& hostPath) {
   return {};
 }
 
+FileFailure ProbeHostFile(const std::string& hostPath, ShareMode mode, bool* held) {
+  *held = false;
+  const std::wstring path = HostTextToWide(hostPath);
+  constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FailureOf(kPathFileAccess);
+    // The table's access, sharing everything and opening only what is
+    // there, with no lock: nothing is made, emptied or held.
+    HANDLE handle = CreateFileW(path.c_str(), WindowsOpenFor(mode).DesiredAccess, kShareAll,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      // Another handle's share mode, not this account's rights.
+      if (error == ERROR_SHARING_VIOLATION) *held = true;
+      return FailureFromWindowsError(error);
+    }
+    const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
+    CloseHandle(handle);
+    return disk ? FileFailure{} : FailureOf(kPathFileAccess);
+  }
+  const DWORD error = GetLastError();
+  const bool creates = mode == ShareMode::ReadWriteDenyWrite || mode == ShareMode::CreateDenyWrite;
+  if (error != ERROR_FILE_NOT_FOUND || !creates) return FailureFromWindowsError(error);
+  // The file would be made: its directory must let this account add a file.
+  const size_t slash = path.find_last_of(L"\\/");
+  const std::wstring directory = slash == std::wstring::npos ? L"." : path.substr(0, slash + 1);
+  HANDLE handle = CreateFileW(directory.c_str(), FILE_ADD_FILE, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastFailure();
+  CloseHandle(handle);
+  return {};
+}
+
 FileFailure ReadHostAt(int fd, int64_t offset, uint8_t* buffer, size_t size, size_t* got) {
   *got = 0;
   HANDLE handle = HandleOf(fd);

@@ -41,6 +41,46 @@ TEST(DosFileTest, CreateEmptiesAndReadWriteCreates) {
   EXPECT_EQ(ReadExactAt(file, 0, header).Number, kInputPastEnd);
 }
 
+// --check asks what each of a run's opens would meet, touching nothing: a
+// file is neither made nor emptied, and no lock is left behind. As a real
+// open, with the numbers a real open gives.
+TEST(DosFileTest, ProbeAnswersAsTheOpenWouldAndTouchesNothing) {
+  TempTree tree;
+  WriteFileBytes(tree.Join("STORE.DAT"), "twelve bytes");
+  tools::MakeDirectories(tree.Join("DIR"));
+  const struct {
+    const char* Name;
+    ShareMode Mode;
+    int Failure;
+  } cases[] = {
+      {"STORE.DAT", ShareMode::ReadDenyNone, kNoFailure},
+      {"STORE.DAT", ShareMode::ReadWriteDenyWrite, kNoFailure},
+      {"STORE.DAT", ShareMode::CreateDenyWrite, kNoFailure},
+      {"NONE.DAT", ShareMode::ReadDenyNone, kFileNotFound},
+      {"NONE.DAT", ShareMode::ReadDenyWrite, kFileNotFound},
+      {"NONE.DAT", ShareMode::ReadWriteDenyWrite, kNoFailure},  // a run makes it
+      {"NONE.BBS", ShareMode::CreateDenyWrite, kNoFailure},
+      {"NODIR/NEW.BBS", ShareMode::CreateDenyWrite, kPathNotFound},
+      {"DIR", ShareMode::ReadWriteDenyWrite, kPathFileAccess},
+  };
+  for (const auto& c : cases) {
+    bool held = true;
+    const FileFailure failure = ProbeDosFile(tree.Join(c.Name), c.Mode, &held);
+    EXPECT_EQ(failure.Number, c.Failure) << c.Name << " " << static_cast<int>(c.Mode);
+    EXPECT_FALSE(held) << c.Name;
+    if (failure) {
+      EXPECT_FALSE(failure.HostPath.empty()) << c.Name;
+    }
+  }
+  EXPECT_EQ(ReadFileBytes(tree.Join("STORE.DAT")), "twelve bytes");
+  EXPECT_FALSE(tools::FileExists(tree.Join("NONE.DAT")));
+  EXPECT_FALSE(tools::FileExists(tree.Join("NONE.BBS")));
+  // No lock stays: an update handle can be taken at once.
+  DosFile update;
+  EXPECT_EQ(OpenDosFile(tree.Join("STORE.DAT"), ShareMode::ReadWriteDenyWrite, &update).Number,
+            kNoFailure);
+}
+
 TEST(DosFileTest, FailureNumbersOfMissingThings) {
   TempTree tree;
   WriteFileBytes(tree.Join("FILE"), "x");
