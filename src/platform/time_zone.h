@@ -22,4 +22,12 @@ std::string TimeZoneAdvice();
 // The help's line on the time zone, in the column of the host settings.
 std::string TimeZoneHelpLine();
 
+// "" when the host knows the zone the local time is taken in; else why not,
+// for --check. POSIX: a TZ that names no zone file and is no zone rule
+// ("TZ=Europe/Berln names no time zone this host knows (no file
+// /usr/share/zoneinfo/Europe/Berln, and no rule such as CET-1CEST): the
+// local time is taken as UTC"), which the C library takes for UTC without a
+// word. Windows: always "", the zone being the system's own.
+std::string UnknownTimeZone();
+
 }  // namespace visitlog

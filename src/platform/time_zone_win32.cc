@@ -44,4 +44,9 @@ std::string TimeZoneHelpLine() {
   return "  (time zone)          Windows' own, which must be the board's; TZ is not used";
 }
 
+std::string UnknownTimeZone() {
+  // The system's own zone, which Windows always knows; TZ is not used.
+  return "";
+}
+
 }  // namespace visitlog
