@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
@@ -55,6 +56,14 @@ std::vector<std::string> SysopMessages(const RunOutcome& outcome);
 std::string OutcomeSummary(const RunOutcome& outcome);
 // One line of the run log, its line end included.
 std::string RunLogLine(const RunOutcome& outcome, const LocalDateTime& started, double seconds);
+
+// Why the two-minute rule left a call out, as the sysop reads it, from
+// DOOR.SYS's log-off time line and the host's time of day in `zone`: "the
+// log-off time 14:31, more than 2 minutes before the host's time 14:40 in
+// ...", or "..., later than the host's time ..." for a log-off later in
+// the day than the host's time, or "..., which is no time of day (...)".
+std::string StaleCallText(std::string_view logoffLine, int hostHour, int hostMinute,
+                          std::string_view zone);
 
 // The host setting that names the run log.
 inline constexpr char kRunLogSetting[] = "VISITLOG_LOG";

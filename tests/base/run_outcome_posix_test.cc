@@ -85,6 +85,12 @@ TEST_F(RunOutcomeTest, EachIncompleteRunSaysWhyInOneLine) {
        "visitlog: caller John Doe not recorded: DOOR.SYS gives the log-off time 14:31, more than "
        "2 minutes before the host's time 14:40 in TZ=UTC (UTC, UTC+0000); run the door right "
        "after the call, and give it the board's time zone in TZ"},
+      // A log-off later in the day than the host's time is no call that
+      // ended "more than 2 minutes before" it.
+      {"log-off after the host's time", kInTime, 0,
+       "visitlog: caller John Doe not recorded: DOOR.SYS gives the log-off time 15:00, later than "
+       "the host's time 14:32 in TZ=UTC (UTC, UTC+0000) (a board's clock may be at most 2 minutes "
+       "ahead); run the door right after the call, and give it the board's time zone in TZ"},
       {"no DOOR.SYS", kInTime, 0,
        "visitlog: no caller recorded: no DOOR.SYS in the current directory (host path " + home +
            "/NODES/NODE1/DOOR.SYS: No such file or directory)"},
@@ -114,6 +120,11 @@ TEST_F(RunOutcomeTest, EachIncompleteRunSaysWhyInOneLine) {
     setup.DriveLetter = c.Drive;
     Build(setup);
     if (c.Name == "no DOOR.SYS") tools::RemoveTree(DoorSys());
+    if (c.Name == "log-off after the host's time") {
+      tools::SampleCaller caller;
+      caller.Logoff = "15:00";
+      tools::WriteDoorSys(board_, 1, caller);
+    }
     if (c.Name == "report") tools::RemoveTree(board_.DisplayDir(0));
     if (c.Name == "short DOOR.SYS") {
       tools::WriteFileBytes(DoorSys(), tools::ReadFileBytes(DoorSys()).substr(0, 120));
