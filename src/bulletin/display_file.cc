@@ -49,12 +49,16 @@ void CloseDisplayFile(DisplayFile* display) {
           [&] { return CloseDosFile(&display->Handle); });
 }
 
-void CreateDisplayFile(const RunOptions& options, const BbsConfig& config, DisplayFile* display) {
+std::string DisplayFilePath(const RunOptions& options, const BbsConfig& config) {
   const std::string& directory = options.UseBulletinDir ? config.BulletinDir : config.DisplayDir;
+  // The directory text is a plain prefix, as the board file gives it.
+  return directory + options.DisplayName + ".BBS";
+}
+
+void CreateDisplayFile(const RunOptions& options, const BbsConfig& config, DisplayFile* display) {
   display->ReportedName = options.DisplayName + ".BBS";
   display->LineCount = 0;
-  // The directory text is a plain prefix, as the board file gives it.
-  std::string path = directory + display->ReportedName;
+  const std::string path = DisplayFilePath(options, config);
   Guarded(Handler::DisplayFileError, location::kDisplayFileCreate, display->ReportedName,
           [&] { return OpenDosFile(path, ShareMode::CreateDenyWrite, &display->Handle); });
 }

@@ -51,6 +51,9 @@ void FlushDisplayLines(DisplayFile* display);
 // Writes the pending lines and closes the file (the display-file handler guards both).
 void CloseDisplayFile(DisplayFile* display);
 
+// The display file's DOS path: the chosen conference directory (bulletin
+// with /b, else display) as a plain prefix, the display name and ".BBS".
+std::string DisplayFilePath(const RunOptions& options, const BbsConfig& config);
 // Creates (or empties) the display file in the chosen conference directory.
 void CreateDisplayFile(const RunOptions& options, const BbsConfig& config, DisplayFile* display);
 // Writes the four header lines and the queue with them; the line count is then 4.

@@ -37,9 +37,7 @@ void KeepTodaysHeader(CallerStore* store) {
   int64_t length = 0;
   Guarded(Handler::CallerStoreError, location::kStoreHeaderRead, store->ReportedName,
           [&] { return FileLength(store->UpdateHandle, &length); });
-  const int64_t room = RecordRoom(length);
-  const int64_t count = store->Header.RecordCount;
-  const int64_t kept = count < 0 || count > room ? room : count;
+  const int64_t kept = CountKept(store->Header.RecordCount, RecordRoom(length));
   if (kept > INT32_MAX) {
     ReportErrorLine(location::kStoreHeaderRead, FailureOn(store->UpdateHandle, kDiskFull),
                     store->ReportedName);
@@ -175,6 +173,10 @@ int64_t RecordRoom(int64_t length) {
                                   static_cast<int64_t>(kCallerRecordSize));
 }
 
+int64_t CountKept(int32_t count, int64_t room) {
+  return count < 0 || count > room ? room : count;
+}
+
 int32_t OpenStoreForUpdate(const CurrentDays& days, const BbsConfig& config, const FileNames& names,
                            CallerStore* store) {
   return OpenStore(days, config, names, store);
@@ -195,13 +197,17 @@ bool HoldsSameCall(const CallerRecord& record, CallerStore* store) {
   Guarded(Handler::CallerStoreError, location::kStoreRecordWrite, store->ReportedName, [&] {
     return ReadExactAt(store->UpdateHandle, CallerRecordOffset(count - looked), records);
   });
+  return RecordsHoldSameCall(records, record);
+}
+
+bool RecordsHoldSameCall(std::span<const uint8_t> records, const CallerRecord& record) {
   const RecordBytes call = EncodeCallerRecord(record);
   auto same = [&](const uint8_t* stored, FieldPlace field) {
     return std::memcmp(stored + field.Offset, call.data() + field.Offset, field.Width) == 0;
   };
   // The newest first: a second run for the same call comes soon after the first.
-  for (int32_t k = looked - 1; k >= 0; --k) {
-    const uint8_t* stored = records.data() + static_cast<size_t>(k) * kCallerRecordSize;
+  for (size_t end = records.size() / kCallerRecordSize; end > 0; --end) {
+    const uint8_t* stored = records.data() + (end - 1) * kCallerRecordSize;
     if (same(stored, record_field::kNode) && same(stored, record_field::kLogonTime) &&
         same(stored, record_field::kLogoffTime) && same(stored, record_field::kUserName) &&
         same(stored, record_field::kCallCount)) {

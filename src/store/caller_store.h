@@ -56,6 +56,11 @@ CurrentDays CurrentDaysAt(const CalendarDate& today, const LocalDateTime& now);
 bool HoldsCurrentDay(const StoreHeader& header, const CurrentDays& days);
 // The whole records a store file of `length` bytes holds behind its header.
 int64_t RecordRoom(int64_t length);
+// The count a run keeps for a current day's header that counts `count`
+// records in a file with `room` whole records: the count, or the records
+// that are there when the file has no room for it (a damaged header). Above
+// INT32_MAX the store cannot be kept, and a run reports it.
+int64_t CountKept(int32_t count, int64_t room);
 
 // Waits until no other node updates the store, opens it for update, and
 // starts it afresh when it does not hold the current day's calls. Returns
@@ -78,6 +83,9 @@ inline constexpr int32_t kLookBackRecords = 4096;
 // calls (a real second call of a caller always counts one call more). Reads
 // through the update handle, so no other node appends meanwhile.
 bool HoldsSameCall(const CallerRecord& record, CallerStore* store);
+// The comparison itself, over stored records' bytes (whole records), for
+// the run and for --check.
+bool RecordsHoldSameCall(std::span<const uint8_t> records, const CallerRecord& record);
 // Writes the record behind the last one, then the header. Returns the new count.
 int32_t AppendCaller(const CallerRecord& record, CallerStore* store);
 void CloseStore(CallerStore* store);
