@@ -1,8 +1,10 @@
 #include "run/board_check.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "base/error_handling.h"
 #include "base/file_names.h"
@@ -14,6 +16,7 @@
 #include "board/conference_dirs.h"
 #include "board/exclusion_list.h"
 #include "board/user_file.h"
+#include "bulletin/display_file.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
@@ -21,6 +24,7 @@
 #include "platform/time_zone.h"
 #include "run/command_line.h"
 #include "store/caller_capture.h"
+#include "store/caller_store.h"
 #include "store/store_format.h"
 
 namespace visitlog {
@@ -41,7 +45,12 @@ struct Checker {
   void Problem(const std::string& what, const std::string& fix) {
     Report.Problems.push_back("PROBLEM: " + what + "; fix: " + fix);
   }
+  void Note(const std::string& what) { Report.Notes.push_back("NOTE: " + what); }
 };
+
+bool IsMissing(const FileFailure& failure) {
+  return failure.Number == kFileNotFound || failure.Number == kPathNotFound;
+}
 
 // "<host path>" for a DOS path, or what stops it, with the problem noted.
 std::string HostPathOf(std::string_view dosPath, bool* ok, std::string* why) {
@@ -98,7 +107,8 @@ std::string Quoted(const std::string& text) {
   return "\"" + text + "\"";
 }
 
-void CheckDirectory(Checker& c, const std::string& label, const std::string& dosText,
+// Returns whether the directory is there.
+bool CheckDirectory(Checker& c, const std::string& label, const std::string& dosText,
                     const std::string& setting, bool problemWhenMissing) {
   std::string host;
   const FileFailure missing = FindDosDirectory(dosText.empty() ? "." : dosText, &host);
@@ -106,7 +116,7 @@ void CheckDirectory(Checker& c, const std::string& label, const std::string& dos
   const std::string& why = missing.Reason;
   host = ok ? HostPathForPeople(host) : missing.HostPath + " (" + why + ")";
   c.Fact(label, Quoted(dosText) + " -> " + host);
-  if (ok || !problemWhenMissing) return;
+  if (ok || !problemWhenMissing) return ok;
   const std::string drive(1, DriveLetterOf(dosText));
   if (why.find("is not mapped") != std::string::npos) {
     c.Problem(
@@ -120,6 +130,7 @@ void CheckDirectory(Checker& c, const std::string& label, const std::string& dos
     c.Problem(label + " " + Quoted(dosText) + " does not exist on this host (" + host + ")",
               "create that directory, or correct " + setting);
   }
+  return false;
 }
 
 void CheckDriveMappings(Checker& c, const BbsConfig& config) {
@@ -150,25 +161,37 @@ std::string Calls(int64_t count) {
   return std::to_string(count) + (count == 1 ? " call" : " calls");
 }
 
-void CheckDropFile(Checker& c, const FileNames& names, const LocalDateTime& now) {
+// DOOR.SYS as a run would read it now. No DOOR.SYS is the state between
+// calls under -k, and a stale one a call already past: notes, since no run
+// fails or loses a caller by them. The call, for the store's look.
+DropFileCall CheckDropFile(Checker& c, const FileNames& names, const LocalDateTime& now) {
+  DropFileCall call;
+  call.Result = CallerResult::NotReached;
   const std::string dosPath = std::string(kCurrentPrefix) + names.DropFile;
   std::string host;
   std::string reason;
-  if (TryReading(dosPath, &host, &reason)) {
+  if (const FileFailure failure = TryReading(dosPath, &host, &reason)) {
     c.Fact(names.DropFile, host + ": " + reason);
-    c.Problem("no " + names.DropFile + " in the current directory (" + host +
-                  "): a run now records no caller",
-              "run visitlog in the node's work directory, where the board writes " +
-                  names.DropFile + ", right after the call");
-    return;
+    if (IsMissing(failure)) {
+      c.Note("no " + names.DropFile + " in the current directory (" + host +
+             "): a run now records no caller. Between calls, under -k, that is as it should "
+             "be; else start visitlog in the node's work directory, where the board writes " +
+             names.DropFile);
+    } else {
+      c.Problem("a run now would end with the error-line report 10070: " + names.DropFile +
+                    FailurePlaceText(failure) + " cannot be opened by this account",
+                "let the board's account read " + names.DropFile + ", which the board writes " +
+                    "for every call");
+    }
+    return call;
   }
-  DropFileCall call;
   std::string failure = UnderCheck([&] { call = ReadDropFileCall(names, now); });
   if (!failure.empty()) {
+    call.Result = CallerResult::NotReached;
     c.Fact(names.DropFile, host + ": cannot be read");
     c.Problem(failure, "the board writes " + names.DropFile +
                            " anew for every call; a short or damaged one is not the board's own");
-    return;
+    return call;
   }
   const std::string hostTime = TwoDigits(now.Hour) + ":" + TwoDigits(now.Minute);
   const std::string zone = TimeZoneInUse();
@@ -179,26 +202,55 @@ void CheckDropFile(Checker& c, const FileNames& names, const LocalDateTime& now)
     case CallerResult::Stale:
       c.Fact(names.DropFile, host + ": caller " + call.Record.UserName + ", log-off " +
                                  call.LogoffLine + "; host time " + hostTime + " in " + zone);
-      c.Problem("a run now would not record " + call.Record.UserName + ": the log-off time " +
-                    call.LogoffLine + " is more than 2 minutes before the host's time " + hostTime +
-                    " (" + zone + ")",
-                "let the board start visitlog right after each call, and " + TimeZoneAdvice() +
-                    " when the host keeps another one");
+      c.Note("a run now would not record " + call.Record.UserName + ": " + names.DropFile +
+             " gives " + StaleCallText(call.LogoffLine, now.Hour, now.Minute, zone) +
+             ". If the board has just written it, let the board start visitlog right after "
+             "each call, and " +
+             TimeZoneAdvice() + " when the host keeps another one");
       break;
     default:
       c.Fact(names.DropFile, host + ": caller " + call.Record.UserName + ", log-off " +
-                                 call.LogoffLine + "; host time " + hostTime + " in " + zone +
-                                 "; a run now would record the caller");
+                                 call.LogoffLine + "; host time " + hostTime + " in " + zone);
       break;
   }
+  return call;
 }
 
-void CheckStore(Checker& c, const BbsConfig& config, const FileNames& names, int32_t dayKey) {
+// The store as a run would find it now: the run's own rules for the
+// current day and the kept count, whether this account may open it as the
+// run does (or make it), and whether DOOR.SYS's call is in it already.
+void CheckStore(Checker& c, const BbsConfig& config, const FileNames& names,
+                const LocalDateTime& now, const DropFileCall& call) {
   const std::string dosPath = config.DataPath + names.StoreFile;
+  const bool toRecord = call.Result == CallerResult::Recorded;
+  bool held = false;
+  const FileFailure update = ProbeDosFile(dosPath, ShareMode::ReadWriteDenyWrite, &held);
   std::string host;
   std::string reason;
-  if (TryReading(dosPath, &host, &reason)) {
+  if (const FileFailure failure = TryReading(dosPath, &host, &reason)) {
+    if (failure.Number == kPathNotFound) {
+      // The data directory's own problem, told with it.
+      c.Fact(names.StoreFile, host + ": " + reason);
+      return;
+    }
+    if (failure.Number != kFileNotFound) {
+      c.Fact(names.StoreFile, host + ": " + reason);
+      c.Problem("every run now ends with the error-line report 10000 and records nobody: " +
+                    names.StoreFile + FailurePlaceText(failure) + " cannot be read by this account",
+                "give the board's account read and write access to " + host +
+                    " and to the data directory");
+      return;
+    }
     c.Fact(names.StoreFile, host + ": " + reason + "; a run starts it afresh");
+    if (update && !held) {
+      c.Problem(
+          "every run now ends with the error-line report 10050 and records nobody: this "
+          "account may not make " +
+              names.StoreFile + " in the data directory" + FailurePlaceText(update),
+          "let the board's account write in the data directory");
+      return;
+    }
+    if (toRecord) c.Fact("", "a run now would record the caller");
     return;
   }
   DosFile file;
@@ -208,23 +260,32 @@ void CheckStore(Checker& c, const BbsConfig& config, const FileNames& names, int
   if (!OpenDosFile(dosPath, ShareMode::ReadDenyNone, &file)) {
     ReadAt(file, 0, bytes, &got);
     FileLength(file, &length);
-    CloseDosFile(&file);
   }
+  if (update && !held) {
+    c.Problem("every run now ends with the error-line report 10020 and records nobody: " +
+                  names.StoreFile + FailurePlaceText(update) +
+                  " cannot be opened for reading and writing by this account",
+              "give the board's account write access to " + host);
+  }
+  if (held) c.Note(names.StoreFile + " is held by another process now; a run waits for it");
   const StoreHeader header = DecodeStoreHeader(bytes);
-  const int64_t room = length > static_cast<int64_t>(kStoreHeaderSize)
-                           ? (length - static_cast<int64_t>(kStoreHeaderSize)) /
-                                 static_cast<int64_t>(kCallerRecordSize)
-                           : 0;
-  if (header.Version != kStoreVersion || header.DayKey != dayKey) {
-    c.Fact(names.StoreFile,
-           host + ": day " + std::to_string(header.DayKey) + ", " + Calls(header.RecordCount) +
-               "; not today's: a run starts it afresh for " + std::to_string(dayKey));
+  const CalendarDate date = BuildCalendarDate(now.Year, now.Month, now.Day);
+  const CurrentDays days = CurrentDaysAt(date, now);
+  if (!HoldsCurrentDay(header, days)) {
+    c.Fact(names.StoreFile, host + ": day " + std::to_string(header.DayKey) + ", " +
+                                Calls(header.RecordCount) +
+                                "; not the current day's: a run starts it afresh for " +
+                                std::to_string(date.DayKey));
+    if (toRecord) c.Fact("", "a run now would record the caller");
     return;
   }
-  std::string text =
-      host + ": today (" + std::to_string(dayKey) + "), " + Calls(header.RecordCount);
-  const bool miscounted = header.RecordCount < 0 || header.RecordCount > room;
-  if (miscounted && room > INT32_MAX) {
+  const bool nextDay = header.DayKey != date.DayKey;
+  std::string text = host + (nextDay ? ": the next day's (" : ": today (") +
+                     std::to_string(header.DayKey) + "), " + Calls(header.RecordCount);
+  if (nextDay) text += "; in the day's last ten minutes a run keeps it as the current day's";
+  const int64_t room = RecordRoom(length);
+  const int64_t kept = CountKept(header.RecordCount, room);
+  if (kept > INT32_MAX) {
     c.Fact(names.StoreFile, text);
     c.Problem(names.StoreFile + " holds " + std::to_string(room) +
                   " whole records, more than its count can number: a run reports it as too "
@@ -232,10 +293,21 @@ void CheckStore(Checker& c, const BbsConfig& config, const FileNames& names, int
               "move " + host + " away; the next run starts a new store");
     return;
   }
-  if (miscounted) {
+  if (kept != header.RecordCount) {
     text += "; the file holds " + std::to_string(room) + " whole records, and a run keeps those";
   }
   c.Fact(names.StoreFile, text);
+  if (!toRecord) return;
+  // The last records a run looks through before it appends.
+  const int64_t looked = std::min<int64_t>(kept, kLookBackRecords);
+  std::vector<uint8_t> records(static_cast<size_t>(looked) * kCallerRecordSize);
+  if (looked > 0 && ReadExactAt(file, CallerRecordOffset(kept - looked), records)) records.clear();
+  if (RecordsHoldSameCall(records, call.Record)) {
+    c.Note("the store holds DOOR.SYS's call already (" + call.Record.UserName + ", log-off " +
+           call.LogoffLine + "): a run now adds nothing and says \"already recorded\"");
+  } else {
+    c.Fact("", "a run now would record the caller");
+  }
 }
 
 void CheckExclusions(Checker& c, const FileNames& names) {
@@ -265,14 +337,72 @@ void CheckExclusions(Checker& c, const FileNames& names) {
   for (int i = 0; i < list.Count; ++i) c.Fact("", RightTrimBlanks(list.Entries[i]));
 }
 
-void CheckBoardFile(Checker& c, const std::string& name, const std::string& dosPath,
-                    const std::string& whenMissing = "") {
+// A board file as a reader can open it: the failure when not.
+FileFailure CheckBoardFile(Checker& c, const std::string& name, const std::string& dosPath,
+                           const std::string& whenMissing = "") {
   std::string host;
   std::string reason;
-  if (!TryReading(dosPath, &host, &reason)) {
+  FileFailure failure = TryReading(dosPath, &host, &reason);
+  if (!failure) {
     c.Fact(name, host + ": readable");
   } else {
-    c.Fact(name, host + ": " + reason + whenMissing);
+    c.Fact(name, host + ": " + reason + (IsMissing(failure) ? whenMissing : ""));
+  }
+  return failure;
+}
+
+// The files a run reads only for a caller it records: a failure there ends
+// that run with its report, before the append, so the caller is lost.
+void CheckCallersFiles(Checker& c, const BbsConfig& config, const FileNames& names) {
+  if (const FileFailure failure =
+          CheckBoardFile(c, names.UserFile, config.DataPath + names.UserFile)) {
+    c.Problem(
+        "a run that records a caller now ends with the error-line report 60000 and loses "
+        "the caller: " +
+            names.UserFile + FailurePlaceText(failure) + " cannot be read by this account",
+        IsMissing(failure) ? "correct the data path in the board's setup"
+                           : "let the board's account read " + names.UserFile);
+  }
+  const std::string log = ActivityLogName(names, config.NodeNumber);
+  const FileFailure failure = CheckBoardFile(c, log, std::string(kHomePrefix) + log,
+                                             "; the caller is recorded as not dropped");
+  if (failure && !IsMissing(failure)) {
+    c.Problem(
+        "a run that records a caller now ends with the error-line report 10082 and loses "
+        "the caller: " +
+            log + FailurePlaceText(failure) + " cannot be read by this account",
+        "let the board's account read the node's activity log");
+  }
+}
+
+// The display file as the run creates it: whether this account may write
+// it (or make it in its directory).
+void CheckDisplayFile(Checker& c, const RunOptions& options, const BbsConfig& config) {
+  const std::string dosPath = DisplayFilePath(options, config);
+  bool held = false;
+  const FileFailure failure = ProbeDosFile(dosPath, ShareMode::CreateDenyWrite, &held);
+  if (held) {
+    c.Note("the display file is held by another process now; a run waits for it");
+  } else if (failure) {
+    c.Problem(
+        "every run now ends with the error-line report 10130 after recording its caller: "
+        "this account may not write the display file" +
+            FailurePlaceText(failure),
+        "give the board's account write access to the conference's directory and to " +
+            options.DisplayName + ".BBS in it");
+  }
+}
+
+// A time zone the host does not know is UTC to it, and every call's log-off
+// time is judged against that clock.
+void CheckTimeZone(Checker& c, const LocalDateTime& now) {
+  c.Fact("time zone",
+         TimeZoneInUse() + "; host time " + TwoDigits(now.Hour) + ":" + TwoDigits(now.Minute));
+  const std::string unknown = UnknownTimeZone();
+  if (!unknown.empty()) {
+    c.Problem(unknown + ", and a run judges every call's log-off time by that clock",
+              "set TZ to a zone the host knows, such as TZ=Europe/Berlin (the names under "
+              "/usr/share/zoneinfo)");
   }
 }
 
@@ -342,20 +472,23 @@ CheckReport CheckBoard(std::string_view boardLine, const LocalDateTime& now) {
     return c.Report;
   }
   CheckDirectory(c, "data directory", config.DataPath, "the data path in the board's setup", true);
-  CheckDirectory(c, "bulletin directory", config.BulletinDir,
-                 "the conference's bulletin directory in the board's setup",
-                 options.UseBulletinDir);
-  CheckDirectory(c, "display directory", config.DisplayDir,
-                 "the conference's display directory in the board's setup", options.UseDisplayDir);
+  const bool bulletinThere = CheckDirectory(c, "bulletin directory", config.BulletinDir,
+                                            "the conference's bulletin directory in the board's "
+                                            "setup",
+                                            options.UseBulletinDir);
+  const bool displayThere = CheckDirectory(
+      c, "display directory", config.DisplayDir,
+      "the conference's display directory in the board's setup", options.UseDisplayDir);
   CheckDriveMappings(c, config);
-  const std::string& directory = options.UseBulletinDir ? config.BulletinDir : config.DisplayDir;
   bool displayOk = false;
-  c.Fact("display file", HostPathOf(directory + options.DisplayName + ".BBS", &displayOk, nullptr));
+  c.Fact("display file", HostPathOf(DisplayFilePath(options, config), &displayOk, nullptr));
   if (NamesDosDevice(options.DisplayName)) {
     c.Problem(options.DisplayName +
                   ".BBS is a device's name on DOS and Windows, not a file's: a "
                   "run reports it (error 75)",
               "give the door another display name");
+  } else if (options.UseBulletinDir ? bulletinThere : displayThere) {
+    CheckDisplayFile(c, options, config);
   }
 
   const char* wcnodeid = std::getenv("WCNODEID");
@@ -376,13 +509,10 @@ CheckReport CheckBoard(std::string_view boardLine, const LocalDateTime& now) {
                                     : "; WCNODEID=" + std::string(wcnodeid) + " gives no node)"));
   }
 
-  CheckDropFile(c, names, now);
-  CheckBoardFile(c, names.UserFile, config.DataPath + names.UserFile);
-  CheckBoardFile(c, ActivityLogName(names, config.NodeNumber),
-                 std::string(kHomePrefix) + ActivityLogName(names, config.NodeNumber),
-                 "; the caller is recorded as not dropped");
-  const int32_t dayKey = BuildCalendarDate(now.Year, now.Month, now.Day).DayKey;
-  CheckStore(c, config, names, dayKey);
+  CheckTimeZone(c, now);
+  const DropFileCall call = CheckDropFile(c, names, now);
+  CheckCallersFiles(c, config, names);
+  CheckStore(c, config, names, now, call);
   CheckExclusions(c, names);
   TakeDownReports(false);
   return c.Report;
@@ -393,6 +523,10 @@ int RunBoardCheck(std::string_view boardLine) {
   ConsoleWrite(std::string(kTitleText) + ": what a run here would use (nothing is written)");
   ConsoleLineEnd();
   for (const std::string& line : report.Lines) {
+    ConsoleWrite(line);
+    ConsoleLineEnd();
+  }
+  for (const std::string& line : report.Notes) {
     ConsoleWrite(line);
     ConsoleLineEnd();
   }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,10 +62,14 @@ struct FaultBoard {
   // A run whose permission bits hold as for an ordinary user. A test process
   // running as root (whom they do not stop) gives the board tree and a copy
   // of the program to the unprivileged user "nobody" and runs it as that user.
-  // `setup` is the run's (Setup() when not given).
+  // `setup` is the run's (Setup() when not given); `beforeRun`, when given,
+  // runs just before the program, once the tree is the user's.
   RunResult RunAsOrdinaryUser() const { return RunAsOrdinaryUser(Setup()); }
-  RunResult RunAsOrdinaryUser(RunSetup setup) const {
-    if (geteuid() != 0) return RunVisitlog(setup);
+  RunResult RunAsOrdinaryUser(RunSetup setup, const std::function<void()>& beforeRun = {}) const {
+    if (geteuid() != 0) {
+      if (beforeRun) beforeRun();
+      return RunVisitlog(setup);
+    }
     constexpr int kNobody = 65534;
     const std::string program = Tree.Join("visitlog");
     if (!std::filesystem::exists(program)) std::filesystem::copy_file(VISITLOG_BINARY, program);
@@ -72,6 +77,7 @@ struct FaultBoard {
       EXPECT_EQ(lchown(entry.path().c_str(), kNobody, kNobody), 0) << entry.path();
     }
     EXPECT_EQ(chown(Tree.Path().c_str(), kNobody, kNobody), 0);
+    if (beforeRun) beforeRun();
     setup.Program = program;
     setup.RunAsUser = kNobody;
     return RunVisitlog(setup);

@@ -69,8 +69,9 @@ std::vector<Case> Cases() {
       {"DropFileOfOneLineWithoutEnd", "", "", "",
        ">> Line 30000 , error 62 on accessing DOOR.SYS <<",
        "report >> Line 30000 , error 62 on accessing DOOR.SYS", "DOOR.SYS", 1, kFaultTime},
+      // The check comes after the run, which stored the call.
       {"DropFileTownLineOfGigabytes", "", doorHead, doorRest, "", "recorded John Doe",
-       "a run now would record the caller", 0, kFaultTimeAtRealPace},
+       "NOTE: the store holds DOOR.SYS's call already", 0, kFaultTimeAtRealPace},
       {"ExclusionListFirstLineOfGigabytes", "VISITLOG.NOT", "", "\r\nU:JOHN DOE\r\n", "",
        "recorded John Doe | 0 listed", "2 entries", 0, kFaultTimeAtRealPace},
   };

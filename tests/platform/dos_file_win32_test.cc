@@ -147,6 +147,36 @@ TEST(DosFileWin32Test, DeletingAFileAnotherNodeHoldsIsRefused) {
   EXPECT_FALSE(tools::FileExists(path));
 }
 
+// --check's question to Windows: another node's handle that denies writing
+// refuses the store's update for the moment only, and is told apart; for a
+// read-only file the answer is the open's own (Wine run as root lets root
+// write it, as its open does).
+TEST(DosFileWin32Test, ProbeTellsARefusalFromAnotherNodesHandle) {
+  TempTree tree;
+  const std::string store = tree.Join("VISITLOG.DAT");
+  WriteFileBytes(store, "twelve bytes");
+  bool held = true;
+  EXPECT_EQ(ProbeDosFile(store, ShareMode::ReadWriteDenyWrite, &held).Number, kNoFailure);
+  EXPECT_FALSE(held);
+  {
+    DosFile other;
+    ASSERT_EQ(OpenDosFile(store, ShareMode::ReadWriteDenyWrite, &other).Number, kNoFailure);
+    EXPECT_EQ(ProbeDosFile(store, ShareMode::ReadWriteDenyWrite, &held).Number, kPermissionDenied);
+    EXPECT_TRUE(held) << "another node's handle";
+    EXPECT_EQ(ProbeDosFile(store, ShareMode::ReadDenyNone, &held).Number, kNoFailure);
+  }
+  ASSERT_TRUE(SetFileAttributesA(store.c_str(), FILE_ATTRIBUTE_READONLY));
+  const int probed = ProbeDosFile(store, ShareMode::ReadWriteDenyWrite, &held).Number;
+  EXPECT_FALSE(held) << "the file's own attribute";
+  {
+    DosFile update;
+    EXPECT_EQ(probed, OpenDosFile(store, ShareMode::ReadWriteDenyWrite, &update).Number);
+  }
+  EXPECT_EQ(ProbeDosFile(store, ShareMode::ReadDenyNone, &held).Number, kNoFailure);
+  ASSERT_TRUE(SetFileAttributesA(store.c_str(), FILE_ATTRIBUTE_NORMAL));
+  EXPECT_EQ(ReadFileBytes(store), "twelve bytes");
+}
+
 TEST(DosFileWin32Test, NamesAreCodePage437Bytes) {
   TempTree tree;
   // "CAFÉ.BBS" as the board writes it: É is byte 0x90 in code page 437.

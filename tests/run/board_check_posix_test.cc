@@ -49,11 +49,15 @@ std::map<std::string, std::string> TreeOf(const std::string& root) {
 
 class HostRequestTest : public ::testing::Test {
  protected:
+  // The sample board with DOOR.SYS's call to record and one earlier call
+  // of another caller in today's store.
   void Build(const tools::SampleBoardSetup& setup) {
     board_ = tools::BuildSampleBoard(tree_.Path(), setup);
     tools::WriteDoorSys(board_, 1, tools::SampleCaller{});
-    tools::WriteFileBytes(board_.StorePath(), tools::StoreBytes(tools::DayKeyOf(2026, 12, 22),
-                                                                {tools::SampleRecord{}}));
+    tools::SampleRecord earlier;
+    earlier.UserName = "Earlier Caller";
+    tools::WriteFileBytes(board_.StorePath(),
+                          tools::StoreBytes(tools::DayKeyOf(2026, 12, 22), {earlier}));
   }
 
   // Runs the program in node 1's directory on the real clock's speed (a
@@ -167,13 +171,12 @@ TEST_F(HostRequestTest, CheckNamesEachProblemWithItsFix) {
     std::vector<std::string> Expected;       // in the problem lines
   };
   const std::vector<Case> cases = {
-      {"stale DOOR.SYS",
-       "@2026-12-22 14:40:00",
+      {"unknown time zone",
+       kCallClock,
        0,
-       {{"TZ", "UTC"}},
-       {"PROBLEM: a run now would not record John Doe: the log-off time 14:31 is more than 2 "
-        "minutes before the host's time 14:40 (TZ=UTC",
-        "fix: let the board start visitlog right after each call", "in TZ"}},
+       {{"TZ", "Europe/Berln"}},
+       {"PROBLEM: TZ=Europe/Berln names no time zone this host knows", "taken as UTC",
+        "fix: set TZ to a zone the host knows"}},
       {"unmapped drive",
        kCallClock,
        'C',
@@ -198,11 +201,6 @@ TEST_F(HostRequestTest, CheckNamesEachProblemWithItsFix) {
        {},
        {"PROBLEM: ERROR - cannot access MAKEWILD.DAT from within current directory (host path ",
         "No such file or directory); fix: start visitlog in the node's work directory"}},
-      {"no DOOR.SYS",
-       kCallClock,
-       0,
-       {},
-       {"PROBLEM: no DOOR.SYS in the current directory", "a run now records no caller"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -217,13 +215,124 @@ TEST_F(HostRequestTest, CheckNamesEachProblemWithItsFix) {
       tools::WriteFileBytes(makewild, tools::ReadFileBytes(makewild).substr(0, 804));
     }
     if (c.Name == "no MAKEWILD.DAT") tools::RemoveTree(makewild);
-    if (c.Name == "no DOOR.SYS") tools::RemoveTree(board_.NodeDir(1) + "/DOOR.SYS");
     test_support::RunResult result = Run({"--check", "TODAY"}, c.FakeTime, c.Env);
     EXPECT_EQ(result.ExitStatus, 1);
     for (const std::string& text : c.Expected) {
       EXPECT_NE(result.Out.find(text), std::string::npos) << text << "\n" << result.Out;
     }
     EXPECT_EQ(result.Out.find("No problem found."), std::string::npos);
+  }
+}
+
+// What harms no run is a note, and a board with notes alone exits 0: no
+// DOOR.SYS (the state between calls under -k), a stale one either way
+// round, and a call the store holds already.
+TEST_F(HostRequestTest, CheckTellsNotesAndFindsNoProblemInThem) {
+  struct Case {
+    std::string Name;
+    std::string FakeTime;
+    std::vector<std::string> Expected;
+  };
+  const std::vector<Case> cases = {
+      {"no DOOR.SYS",
+       kCallClock,
+       {"NOTE: no DOOR.SYS in the current directory (", "a run now records no caller",
+        "under -k, that is as it should be"}},
+      {"stale DOOR.SYS",
+       "@2026-12-22 14:40:00",
+       {"NOTE: a run now would not record John Doe: DOOR.SYS gives the log-off time 14:31, more "
+        "than 2 minutes before the host's time 14:40 in TZ=UTC",
+        "let the board start visitlog right after each call", "in TZ"}},
+      {"log-off later than the host's time",
+       kCallClock,
+       {"NOTE: a run now would not record John Doe: DOOR.SYS gives the log-off time 15:00, later "
+        "than the host's time 14:32 in TZ=UTC"}},
+      {"call already stored",
+       kCallClock,
+       {"NOTE: the store holds DOOR.SYS's call already (John Doe, log-off 14:31): a run now adds "
+        "nothing and says \"already recorded\""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    tools::RemoveTree(tree_.Path());
+    tools::MakeDirectories(tree_.Path());
+    Build(tools::SampleBoardSetup{});
+    if (c.Name == "no DOOR.SYS") tools::RemoveTree(board_.NodeDir(1) + "/DOOR.SYS");
+    if (c.Name == "log-off later than the host's time") {
+      tools::SampleCaller caller;
+      caller.Logoff = "15:00";
+      tools::WriteDoorSys(board_, 1, caller);
+    }
+    if (c.Name == "call already stored") {
+      tools::WriteFileBytes(board_.StorePath(), tools::StoreBytes(tools::DayKeyOf(2026, 12, 22),
+                                                                  {tools::SampleRecord{}}));
+    }
+    test_support::RunResult result = Run({"--check", "TODAY"}, c.FakeTime, {{"TZ", "UTC"}});
+    EXPECT_EQ(result.ExitStatus, 0) << result.Out;
+    for (const std::string& text : c.Expected) {
+      EXPECT_NE(result.Out.find(text), std::string::npos) << text << "\n" << result.Out;
+    }
+    EXPECT_NE(result.Out.find("No problem found."), std::string::npos) << result.Out;
+    EXPECT_EQ(result.Out.find("PROBLEM"), std::string::npos) << result.Out;
+    EXPECT_EQ(result.Out.find("a run now would record the caller"), std::string::npos);
+  }
+}
+
+// --check takes a store's day by the run's own rule, and the run then does
+// what it said: a store of the next day is the current day's only in the
+// day's last ten minutes, any other day's is started afresh.
+TEST_F(HostRequestTest, CheckTellsTheStoresDayAsTheRunTakesIt) {
+  struct Case {
+    std::string Clock;
+    std::string Logoff;  // DOOR.SYS's, within two minutes
+    int32_t StoredDay;
+    std::string Told;
+    int32_t DayAfterTheRun;
+  };
+  const std::vector<Case> cases = {
+      {"@2026-12-22 14:32:00", "14:31", 261223,
+       "day 261223, 3 calls; not the current day's: a run starts it afresh for 261222", 261222},
+      {"@2026-12-22 23:49:59", "23:49", 261223, "not the current day's: a run starts it afresh",
+       261222},
+      {"@2026-12-22 23:50:00", "23:50", 261223,
+       "the next day's (261223), 3 calls; in the day's last ten minutes a run keeps it", 261223},
+      {"@2026-12-22 23:59:59", "23:59", 261223, "the next day's (261223), 3 calls", 261223},
+      {"@2026-12-22 14:32:00", "14:31", 261221, "day 261221, 3 calls; not the current day's",
+       261222},
+      {"@2026-12-22 14:32:00", "14:31", 261222, "today (261222), 3 calls", 261222},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Clock + " store of " + std::to_string(c.StoredDay));
+    tools::RemoveTree(tree_.Path());
+    tools::MakeDirectories(tree_.Path());
+    Build(tools::SampleBoardSetup{});
+    tools::SampleCaller caller;
+    caller.Logon = "14:00";
+    caller.Logoff = c.Logoff;
+    tools::WriteDoorSys(board_, 1, caller);
+    std::vector<tools::SampleRecord> earlier(3);
+    for (tools::SampleRecord& r : earlier) r.UserName = "Earlier Caller";
+    tools::WriteFileBytes(board_.StorePath(), tools::StoreBytes(c.StoredDay, earlier));
+    test_support::RunResult check = Run({"--check", "TODAY"}, c.Clock, {{"TZ", "UTC"}});
+    EXPECT_EQ(check.ExitStatus, 0) << check.Out;
+    EXPECT_NE(check.Out.find("VISITLOG.DAT          " + board_.Home + "/DATA/VISITLOG.DAT: "),
+              std::string::npos)
+        << check.Out;
+    EXPECT_NE(check.Out.find(c.Told), std::string::npos) << c.Told << "\n" << check.Out;
+    EXPECT_NE(check.Out.find("a run now would record the caller"), std::string::npos);
+
+    test_support::RunSetup run;
+    run.Arguments = {"TODAY"};
+    run.Directory = board_.NodeDir(1);
+    run.Environment["WCNODEID"] = "1";
+    run.Environment["TZ"] = "UTC";
+    run.FakeTime = c.Clock;
+    test_support::RunVisitlog(run);
+    int32_t day = 0;
+    int32_t count = 0;
+    tools::ParseStoreRecords(tools::ReadFileBytes(board_.StorePath()), &day, &count);
+    EXPECT_EQ(day, c.DayAfterTheRun);
+    EXPECT_EQ(count, c.DayAfterTheRun == c.StoredDay ? 4 : 1);
   }
 }
 
