@@ -32,6 +32,17 @@ void PlaceFailure(const std::string& hostPath, FileFailure* failure) {
   if (*failure) failure->HostPath = HostPathForPeople(hostPath);
 }
 
+// A device's name (CON.BBS) is refused before any open: opening a device
+// would be its use (a port reset, a printer fed), and one host would write
+// where another refuses.
+FileFailure DeviceRefused(std::string_view dosPath, const std::string& hostPath) {
+  if (!NamesDosDevice(dosPath)) return {};
+  FileFailure failure = FailureOf(kPathFileAccess);
+  failure.Reason = "a device's name on DOS and Windows, not a file's";
+  PlaceFailure(hostPath, &failure);
+  return failure;
+}
+
 }  // namespace
 
 DosFile::~DosFile() {
@@ -42,14 +53,7 @@ FileFailure OpenDosFile(std::string_view dosPath, ShareMode mode, DosFile* file)
   CloseDosFile(file);
   std::string hostPath;
   if (FileFailure failure = ResolveDosPath(dosPath, &hostPath)) return failure;
-  // Refused before any open: opening a device would be its use (a port
-  // reset, a printer fed), and one host would write where another refuses.
-  if (NamesDosDevice(dosPath)) {
-    FileFailure failure = FailureOf(kPathFileAccess);
-    failure.Reason = "a device's name on DOS and Windows, not a file's";
-    PlaceFailure(hostPath, &failure);
-    return failure;
-  }
+  if (FileFailure failure = DeviceRefused(dosPath, hostPath)) return failure;
   int fd = -1;
   if (FileFailure failure = OpenHostFile(hostPath, mode, &fd)) {
     PlaceFailure(hostPath, &failure);
@@ -166,6 +170,7 @@ FileFailure ProbeDosFile(std::string_view dosPath, ShareMode mode, bool* held) {
   *held = false;
   std::string hostPath;
   if (FileFailure failure = ResolveDosPath(dosPath, &hostPath)) return failure;
+  if (FileFailure failure = DeviceRefused(dosPath, hostPath)) return failure;
   FileFailure failure = ProbeHostFile(hostPath, mode, held);
   PlaceFailure(hostPath, &failure);
   return failure;

@@ -62,6 +62,7 @@ TEST(DosFileTest, ProbeAnswersAsTheOpenWouldAndTouchesNothing) {
       {"NONE.BBS", ShareMode::CreateDenyWrite, kNoFailure},
       {"NODIR/NEW.BBS", ShareMode::CreateDenyWrite, kPathNotFound},
       {"DIR", ShareMode::ReadWriteDenyWrite, kPathFileAccess},
+      {"CON.BBS", ShareMode::CreateDenyWrite, kPathFileAccess},  // a device, never opened
   };
   for (const auto& c : cases) {
     bool held = true;
