@@ -107,6 +107,26 @@ std::string Quoted(const std::string& text) {
   return "\"" + text + "\"";
 }
 
+// Something else in a board file's place: a directory, a FIFO or a device.
+bool IsNotAFile(const FileFailure& failure) {
+  return failure.Number == kPathFileAccess;
+}
+
+// What stops this account with a board file, for a problem's text: " (host
+// path ...: reason)", whose reason tells when it is no file, else that this
+// account cannot `verb` it.
+std::string WhyNot(const FileFailure& failure, const std::string& verb) {
+  return FailurePlaceText(failure) +
+         (IsNotAFile(failure) ? "" : " cannot be " + verb + " by this account");
+}
+
+// The fix for a board file that is not a regular file: the board's own
+// file in its place.
+std::string PutTheBoardsOwn(const std::string& name) {
+  return "put the board's own " + name +
+         " in the place of the directory, FIFO or device of that name";
+}
+
 // Returns whether the directory is there.
 bool CheckDirectory(Checker& c, const std::string& label, const std::string& dosText,
                     const std::string& setting, bool problemWhenMissing) {
@@ -179,9 +199,11 @@ DropFileCall CheckDropFile(Checker& c, const FileNames& names, const LocalDateTi
              names.DropFile);
     } else {
       c.Problem("a run now would end with the error-line report 10070: " + names.DropFile +
-                    FailurePlaceText(failure) + " cannot be opened by this account",
-                "let the board's account read " + names.DropFile + ", which the board writes " +
-                    "for every call");
+                    WhyNot(failure, "opened"),
+                IsNotAFile(failure) ? "move what is there away: the board writes " +
+                                          names.DropFile + " anew for every call"
+                                    : "let the board's account read " + names.DropFile +
+                                          ", which the board writes for every call");
     }
     return call;
   }
@@ -236,9 +258,10 @@ void CheckStore(Checker& c, const BbsConfig& config, const FileNames& names,
     if (failure.Number != kFileNotFound) {
       c.Fact(names.StoreFile, host + ": " + reason);
       c.Problem("every run now ends with the error-line report 10000 and records nobody: " +
-                    names.StoreFile + FailurePlaceText(failure) + " cannot be read by this account",
-                "give the board's account read and write access to " + host +
-                    " and to the data directory");
+                    names.StoreFile + WhyNot(failure, "read"),
+                IsNotAFile(failure) ? "move what is there away; the next run starts a new store"
+                                    : "give the board's account read and write access to " + host +
+                                          " and to the data directory");
       return;
     }
     c.Fact(names.StoreFile, host + ": " + reason + "; a run starts it afresh");
@@ -314,11 +337,10 @@ void CheckExclusions(Checker& c, const FileNames& names) {
   const std::string dosPath = std::string(kHomePrefix) + names.ExclusionFile;
   std::string host;
   std::string reason;
-  if (const FileFailure failure = TryReading(dosPath, &host, &reason)) {
-    if (failure.Number == kFileNotFound || failure.Number == kPathNotFound) {
-      c.Fact(names.ExclusionFile, host + ": " + reason + "; nobody is left out by name");
-      return;
-    }
+  const FileFailure open = TryReading(dosPath, &host, &reason);
+  if (open.Number == kFileNotFound || open.Number == kPathNotFound) {
+    c.Fact(names.ExclusionFile, host + ": " + reason + "; nobody is left out by name");
+    return;
   }
   // Read as a run reads it, repeating a refusal by another process.
   ResetRetryCounter();
@@ -327,8 +349,10 @@ void CheckExclusions(Checker& c, const FileNames& names) {
   if (!notRead.empty()) {
     c.Fact(names.ExclusionFile, "not read: " + notRead);
     c.Problem("exclusion list not read: " + notRead + "; a run would list the callers it names",
-              "let the program that holds " + names.ExclusionFile +
-                  " go, or give the door's user read access to it");
+              IsNotAFile(open) ? "put the exclusion list, a text file, in the place of what is "
+                                 "there, or remove that: the list is optional"
+                               : "let the program that holds " + names.ExclusionFile +
+                                     " go, or give the door's user read access to it");
     if (list.Count == 0) return;
   } else {
     c.Fact(names.ExclusionFile,
@@ -359,9 +383,10 @@ void CheckCallersFiles(Checker& c, const BbsConfig& config, const FileNames& nam
     c.Problem(
         "a run that records a caller now ends with the error-line report 60000 and loses "
         "the caller: " +
-            names.UserFile + FailurePlaceText(failure) + " cannot be read by this account",
-        IsMissing(failure) ? "correct the data path in the board's setup"
-                           : "let the board's account read " + names.UserFile);
+            names.UserFile + WhyNot(failure, "read"),
+        IsMissing(failure)    ? "correct the data path in the board's setup"
+        : IsNotAFile(failure) ? PutTheBoardsOwn(names.UserFile)
+                              : "let the board's account read " + names.UserFile);
   }
   const std::string log = ActivityLogName(names, config.NodeNumber);
   const FileFailure failure = CheckBoardFile(c, log, std::string(kHomePrefix) + log,
@@ -370,8 +395,9 @@ void CheckCallersFiles(Checker& c, const BbsConfig& config, const FileNames& nam
     c.Problem(
         "a run that records a caller now ends with the error-line report 10082 and loses "
         "the caller: " +
-            log + FailurePlaceText(failure) + " cannot be read by this account",
-        "let the board's account read the node's activity log");
+            log + WhyNot(failure, "read"),
+        IsNotAFile(failure) ? PutTheBoardsOwn(log)
+                            : "let the board's account read the node's activity log");
   }
 }
 
@@ -383,6 +409,13 @@ void CheckDisplayFile(Checker& c, const RunOptions& options, const BbsConfig& co
   const FileFailure failure = ProbeDosFile(dosPath, ShareMode::CreateDenyWrite, &held);
   if (held) {
     c.Note("the display file is held by another process now; a run waits for it");
+  } else if (IsNotAFile(failure)) {
+    c.Problem(
+        "every run now ends with the error-line report 10130 after recording its caller: "
+        "the display file's place holds something else" +
+            FailurePlaceText(failure),
+        "remove the directory, FIFO or device named " + options.DisplayName +
+            ".BBS from the conference's directory");
   } else if (failure) {
     c.Problem(
         "every run now ends with the error-line report 10130 after recording its caller: "
@@ -436,7 +469,12 @@ CheckReport CheckBoard(std::string_view boardLine, const LocalDateTime& now) {
   std::string failure = UnderCheck([&] { config = ReadBbsConfig(names); });
   if (!failure.empty()) {
     const int64_t length = LengthOf(configPath);
-    if (length < 0) {
+    const FileFailure& stop = TheRunOutcome().ReportFailure;
+    if (IsNotAFile(stop)) {
+      c.Problem(failure, PutTheBoardsOwn(names.ConfigFile));
+    } else if (length < 0 && !IsMissing(stop)) {
+      c.Problem(failure, "let the board's account read " + names.ConfigFile);
+    } else if (length < 0) {
       c.Problem(failure,
                 "start visitlog in the node's work directory, two levels below the "
                 "board home that holds " +
@@ -465,9 +503,18 @@ CheckReport CheckBoard(std::string_view boardLine, const LocalDateTime& now) {
   CheckBoardFile(c, names.ConferenceFile, std::string(kHomePrefix) + names.ConferenceFile);
   failure = UnderCheck([&] { ReadConferenceDirs(options.Conference, names, &config); });
   if (!failure.empty()) {
-    c.Problem(failure, names.ConferenceFile + " holds no record for conference " +
-                           std::to_string(options.Conference) +
-                           ": choose another with -c: or copy the board's own file again");
+    const FileFailure& stop = TheRunOutcome().ReportFailure;
+    if (IsNotAFile(stop)) {
+      c.Problem(failure, PutTheBoardsOwn(names.ConferenceFile));
+    } else if (IsMissing(stop)) {
+      c.Problem(failure, "copy the board's own " + names.ConferenceFile + " into the board home");
+    } else if (stop.Number != kInputPastEnd) {
+      c.Problem(failure, "let the board's account read " + names.ConferenceFile);
+    } else {
+      c.Problem(failure, names.ConferenceFile + " holds no record for conference " +
+                             std::to_string(options.Conference) +
+                             ": choose another with -c: or copy the board's own file again");
+    }
     TakeDownReports(false);
     return c.Report;
   }
