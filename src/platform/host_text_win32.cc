@@ -6,27 +6,17 @@
 
 #include <string>
 
+#include "platform/wide_text_win32.h"
+
 namespace visitlog {
 
 namespace {
-
-std::wstring WideOfUtf8(std::string_view text) {
-  if (text.empty()) return std::wstring();
-  const int length =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(length > 0 ? length : 0), L'\0');
-  if (length > 0) {
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                        length);
-  }
-  return wide;
-}
 
 // The text's characters with CR LF line ends, and "?" for every other
 // control character.
 std::wstring WideLines(std::string_view text) {
   std::wstring wide;
-  for (wchar_t c : WideOfUtf8(text)) {
+  for (wchar_t c : Utf8ToWide(text)) {
     if (c == L'\n') {
       wide += L"\r\n";
     } else {

@@ -13,5 +13,8 @@ namespace visitlog {
 std::wstring HostTextToWide(std::string_view text);
 // Characters code page 437 has no byte for become "?".
 std::string WideToHostText(std::wstring_view text);
+// Texts for people, which the program makes in UTF-8 (messages, the
+// viewer's pages), as the API's UTF-16.
+std::wstring Utf8ToWide(std::string_view text);
 
 }  // namespace visitlog

@@ -18,6 +18,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/wide_text_win32.h"
 #include "viewer/console_stream.h"
 
 namespace visitlog::viewer {
@@ -76,18 +77,6 @@ bool WriteWide(HANDLE out, const std::wstring& text) {
   return true;
 }
 
-std::wstring WideOfUtf8(std::string_view text) {
-  if (text.empty()) return std::wstring();
-  const int length =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(length > 0 ? length : 0), L'\0');
-  if (length > 0) {
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                        length);
-  }
-  return wide;
-}
-
 // Blanks `count` cells from `from` in the colours in use.
 void Blank(HANDLE out, COORD from, DWORD count) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
@@ -101,7 +90,7 @@ bool Perform(HANDLE out, const ConsoleStep& step) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   switch (step.Kind) {
     case ConsoleStepKind::Text:
-      return WriteWide(out, WideOfUtf8(step.Text));
+      return WriteWide(out, Utf8ToWide(step.Text));
     case ConsoleStepKind::LineEnd:
       return WriteWide(out, L"\r\n");
     case ConsoleStepKind::CarriageReturn:
