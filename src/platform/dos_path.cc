@@ -57,9 +57,7 @@ bool NamesDosDevice(std::string_view dosPath) {
   const size_t end = name.find_last_not_of(' ');
   name = end == std::string_view::npos ? std::string_view() : name.substr(0, end + 1);
   std::string upper(name);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : upper) c = UpperChar(c);
   for (const char* device : {"CON", "PRN", "AUX", "NUL", "CLOCK$", "CONIN$", "CONOUT$"}) {
     if (upper == device) return true;
   }

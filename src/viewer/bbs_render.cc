@@ -30,10 +30,6 @@ BbsPiece PieceOf(BbsPieceKind kind) {
   return piece;
 }
 
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 struct ControlCode {
   std::string_view Name;
   BbsPieceKind Kind;
@@ -50,7 +46,7 @@ size_t MatchControl(std::string_view bytes, size_t at, BbsPieceKind* kind) {
     if (end >= bytes.size() || bytes[end] != '@') continue;
     bool same = true;
     for (size_t k = 0; k < code.Name.size() && same; ++k) {
-      same = Upper(bytes[at + 1 + k]) == code.Name[k];
+      same = UpperChar(bytes[at + 1 + k]) == code.Name[k];
     }
     if (same) {
       *kind = code.Kind;
