@@ -11,6 +11,7 @@
 #include "base/run_options.h"
 #include "base/run_outcome.h"
 #include "base/text_rules.h"
+#include "board/activity_log.h"
 #include "board/bbs_config.h"
 #include "board/calendar.h"
 #include "board/conference_dirs.h"

@@ -1,6 +1,7 @@
-// The capture of the caller who has just used this node: DOOR.SYS in the
-// node's work directory, the user text from the user file, the dropped-
-// carrier mark from the node's activity log, appended to the caller store.
+// The capture of the caller who has just used this node: the record made
+// from DOOR.SYS's lines (board/drop_file.h), the user text from the user
+// file, the dropped-carrier mark from the tail of the node's activity log
+// (board/activity_log.h), appended to the caller store.
 #pragma once
 
 #include <string>
@@ -10,7 +11,7 @@
 #include "base/run_outcome.h"
 #include "board/bbs_config.h"
 #include "platform/clock.h"
-#include "platform/dos_file.h"
+#include "platform/failure.h"
 #include "store/caller_store.h"
 
 namespace visitlog {
@@ -38,9 +39,6 @@ DropFileCall ReadCaller(const BbsConfig& config, const FileNames& names, const L
 // already (the result is then AlreadyRecorded); nothing else is touched.
 void AppendCapturedCall(DropFileCall* call, CallerStore* store);
 
-// Reads the next `count` lines of the open drop file and returns the last;
-// a file that ends first is reported (failure 62) under `reportedName`.
-std::string ReadDropLines(DosFile& dropFile, int count, std::string_view reportedName);
 // Capitals only at the start of each word: "JOHN DOE" gives "John Doe".
 std::string CleanUpName(std::string_view name);
 // hhmm of a time line "hh:mm", the pieces taken by position.
@@ -50,7 +48,5 @@ int16_t TimeLineValue(std::string_view line);
 // log-off passes), unless the host's clock showed that minute in one of the
 // 2 real minutes before `now` or shows it in one of the 2 after.
 bool IsStaleCall(std::string_view logoffLine, const LocalDateTime& now);
-// "ACTIVITY.007" for node 7 (the sign dropped, at least three digits).
-std::string ActivityLogName(const FileNames& names, int16_t node);
 
 }  // namespace visitlog

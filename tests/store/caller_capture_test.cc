@@ -1,5 +1,6 @@
-// The caller capture: its text rules as tables, and DOOR.SYS, the user file
-// and the activity log through real files of a sample board.
+// The caller capture: its text rules as tables, and the record it makes
+// from DOOR.SYS, the user file and the activity log through real files of a
+// sample board.
 #include "store/caller_capture.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include "base/error_handling.h"
 #include "store/store_fixture.h"
+#include "support/drop_file_bytes.h"
 #include "support/run_ending.h"
 #include "support/virtual_clock.h"
 
@@ -100,40 +102,6 @@ TEST(IsStaleCallTest, BoardClockUpToTwoMinutesAhead) {
   }
 }
 
-TEST(ActivityLogNameTest, AtLeastThreeDigitsWithoutTheSign) {
-  const FileNames names = LoadFileNames();
-  const std::pair<int16_t, std::string> cases[] = {
-      {7, "ACTIVITY.007"},        {12, "ACTIVITY.012"}, {123, "ACTIVITY.123"},
-      {1000, "ACTIVITY.1000"},    {0, "ACTIVITY.000"},  {-7, "ACTIVITY.007"},
-      {-32768, "ACTIVITY.32768"},
-  };
-  for (const auto& [node, name] : cases) EXPECT_EQ(ActivityLogName(names, node), name) << node;
-}
-
-// DOOR.SYS as the board writes it: 52 lines, the used ones set by number.
-std::string DoorSys(const std::vector<std::pair<int, std::string>>& lines, int lineCount = 52) {
-  std::vector<std::string> text(static_cast<size_t>(lineCount));
-  const std::vector<std::pair<int, std::string>> defaults = {
-      {1, "COM1:"}, {2, "14400"}, {4, "1"},  {10, "JOHN DOE"}, {11, "Springfield, IL"},
-      {16, "12"},   {26, "1"},    {38, "Y"}, {44, "14:02"},    {45, "14:33"},
-  };
-  for (const auto& [number, value] : defaults) {
-    if (number <= lineCount) text[static_cast<size_t>(number - 1)] = value;
-  }
-  for (const auto& [number, value] : lines) text[static_cast<size_t>(number - 1)] = value;
-  std::string bytes;
-  for (const std::string& line : text) bytes += line + "\r\n";
-  return bytes;
-}
-
-// A log of `size` bytes whose tail is `ending`, the rest filler lines.
-std::string ActivityLog(size_t size, const std::string& ending) {
-  std::string bytes;
-  while (bytes.size() + ending.size() < size) bytes += "14:05 Read messages\r\n";
-  bytes.resize(size - ending.size(), '.');
-  return bytes + ending;
-}
-
 class CaptureTest : public storetest::StoreTest {
  protected:
   // Captures at 14:34 in the program's order: the caller read first, then
@@ -179,15 +147,15 @@ class CaptureTest : public storetest::StoreTest {
 };
 
 TEST_F(CaptureTest, RecordsTheCallerOfDoorSys) {
-  WriteDoorSys(DoorSys({{2, "28800"},
-                        {4, "3"},
-                        {10, "JEAN-PAUL SMITH   "},
-                        {11, "Paris, a town with a rather long name"},
-                        {16, "1234"},
-                        {26, "2"},
-                        {38, "N"},
-                        {44, "13:58"},
-                        {45, "14:32"}}));
+  WriteDoorSys(test_support::DropFileBytes({{2, "28800"},
+                                            {4, "3"},
+                                            {10, "JEAN-PAUL SMITH   "},
+                                            {11, "Paris, a town with a rather long name"},
+                                            {16, "1234"},
+                                            {26, "2"},
+                                            {38, "N"},
+                                            {44, "13:58"},
+                                            {45, "14:32"}}));
   StoreFile after = Capture();
   ASSERT_EQ(after.Count(), 1);
   ASSERT_EQ(after.Bytes.size(), kHeader + kRecord);
@@ -230,7 +198,7 @@ TEST_F(CaptureTest, LinesFilledByPosition) {
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.Label);
     std::remove(board_.StorePath().c_str());
-    WriteDoorSys(DoorSys(c.Lines));
+    WriteDoorSys(test_support::DropFileBytes(c.Lines));
     StoreFile after = Capture();
     ASSERT_EQ(after.Count(), 1);
     EXPECT_EQ(after.Record(0).substr(c.Field, c.Width), c.Expected);
@@ -246,11 +214,11 @@ TEST_F(CaptureTest, NoRecord) {
   };
   const NoRecordCase cases[] = {
       {"no DOOR.SYS", false, "", 14, 34},
-      {"line 10 empty", true, DoorSys({{10, ""}}), 14, 34},
+      {"line 10 empty", true, test_support::DropFileBytes({{10, ""}}), 14, 34},
       // An empty name line needs no more than 10 lines.
-      {"line 10 empty, 10 lines", true, DoorSys({{10, ""}}, 10), 14, 34},
-      {"stale: 14:32 at 14:35", true, DoorSys({{45, "14:32"}}), 14, 35},
-      {"no log-off time", true, DoorSys({{45, ""}}), 14, 34},
+      {"line 10 empty, 10 lines", true, test_support::DropFileBytes({{10, ""}}, 10), 14, 34},
+      {"stale: 14:32 at 14:35", true, test_support::DropFileBytes({{45, "14:32"}}), 14, 35},
+      {"no log-off time", true, test_support::DropFileBytes({{45, ""}}), 14, 34},
   };
   for (const NoRecordCase& c : cases) {
     SCOPED_TRACE(c.Label);
@@ -278,7 +246,7 @@ TEST_F(CaptureTest, StaleTestWithTheTimeOfDay) {
     SCOPED_TRACE(std::string(c.Logoff) + " at " + std::to_string(c.Hour) + ":" +
                  std::to_string(c.Minute));
     std::remove(board_.StorePath().c_str());
-    WriteDoorSys(DoorSys({{45, c.Logoff}}));
+    WriteDoorSys(test_support::DropFileBytes({{45, c.Logoff}}));
     StoreFile after = Capture(c.Hour, c.Minute);
     ASSERT_EQ(after.Count(), c.Count);
     if (c.Count == 1) {
@@ -298,27 +266,23 @@ TEST_F(CaptureTest, DroppedCarrierFromTheTailOfTheNodesLog) {
   };
   const LogCase cases[] = {
       {"500 bytes ending in the message", 1, "ACTIVITY.001",
-       ActivityLog(500, "14:31 " + message + "\r\n"), 255},
+       test_support::ActivityLogBytes(500, "14:31 " + message + "\r\n"), 255},
       {"other letter case", 1, "ACTIVITY.001",
-       ActivityLog(500, "14:31 Off by dropping carrier.\r\n"), 0},
-      {"normal log-off", 1, "ACTIVITY.001", ActivityLog(500, "14:31 Logged off.\r\n"), 0},
+       test_support::ActivityLogBytes(500, "14:31 Off by dropping carrier.\r\n"), 0},
+      {"normal log-off", 1, "ACTIVITY.001",
+       test_support::ActivityLogBytes(500, "14:31 Logged off.\r\n"), 0},
       {"missing", 1, nullptr, "", 0},
+      // An empty log holds no such line: the caller is still recorded.
       {"empty", 1, "ACTIVITY.001", "", 0},
-      {"one byte", 1, "ACTIVITY.001", "x", 0},
       // The last byte is not read: the message must end before it.
-      {"message in the last byte", 1, "ACTIVITY.001", ActivityLog(300, message), 0},
-      {"message just before the last byte", 1, "ACTIVITY.001", ActivityLog(300, message + "\n"),
+      {"message in the last byte", 1, "ACTIVITY.001", test_support::ActivityLogBytes(300, message),
+       0},
+      {"the run's node names the log", 7, "ACTIVITY.007",
+       test_support::ActivityLogBytes(200, message + "\r\n"), 255},
+      {"another node's log", 7, "ACTIVITY.001",
+       test_support::ActivityLogBytes(200, message + "\r\n"), 0},
+      {"node 1000", 1000, "ACTIVITY.1000", test_support::ActivityLogBytes(200, message + "\r\n"),
        255},
-      // Bytes 420 to 499 (from 1) of 500 are read: a message starting at
-      // byte 420 is whole, one starting at 419 is cut.
-      {"message at the start of the tail", 1, "ACTIVITY.001",
-       ActivityLog(500, message + std::string(80 - message.size() + 1, ' ')), 255},
-      {"message one byte before the tail", 1, "ACTIVITY.001",
-       ActivityLog(500, message + std::string(80 - message.size() + 2, ' ')), 0},
-      {"short log, all but the last byte", 1, "ACTIVITY.001", message + "\r\n", 255},
-      {"the run's node names the log", 7, "ACTIVITY.007", ActivityLog(200, message + "\r\n"), 255},
-      {"another node's log", 7, "ACTIVITY.001", ActivityLog(200, message + "\r\n"), 0},
-      {"node 1000", 1000, "ACTIVITY.1000", ActivityLog(200, message + "\r\n"), 255},
   };
   for (const LogCase& c : cases) {
     SCOPED_TRACE(c.Label);
@@ -328,7 +292,7 @@ TEST_F(CaptureTest, DroppedCarrierFromTheTailOfTheNodesLog) {
     }
     if (c.Name != nullptr) WriteLog(c.Name, c.Bytes);
     config_.NodeNumber = c.NodeNumber;
-    WriteDoorSys(DoorSys({{4, "1"}}));
+    WriteDoorSys(test_support::DropFileBytes({{4, "1"}}));
     StoreFile after = Capture();
     ASSERT_EQ(after.Count(), 1) << "recorded";
     EXPECT_EQ(static_cast<uint8_t>(after.Record(0)[74]), c.Flag);
@@ -336,26 +300,20 @@ TEST_F(CaptureTest, DroppedCarrierFromTheTailOfTheNodesLog) {
   }
 }
 
-// A DOOR.SYS that ends before the capture's last line ends the run with the
-// error-line report.
-TEST_F(CaptureTest, ShortDoorSysEndsTheRun) {
-  for (int lines : {44, 20, 9, 0}) {
-    SCOPED_TRACE(std::to_string(lines) + " lines");
-    Out.clear();
-    std::remove(board_.StorePath().c_str());
-    WriteDoorSys(DoorSys({}, lines));
-    LocalDateTime now;
-    now.Hour = 14;
-    now.Minute = 34;
-    test_support::Ending ending =
-        test_support::RunUntilItEnds([&] { ReadCaller(config_, names_, now); });
-    EXPECT_EQ(Out, "\n>> Line 30000 , error 62 on accessing DOOR.SYS <<\n");
-    EXPECT_TRUE(ending.Ended);
-    EXPECT_GE(ending.Paused, test_support::kReportPause) << "the report's pause";
-    EXPECT_FALSE(OpenFilesBesidesStore()) << "files closed";
-    // The caller is read before the store is opened: the store is untouched.
-    EXPECT_FALSE(tools::FileExists(board_.StorePath()));
-  }
+// A DOOR.SYS that ends before the capture's last line ends the run (the
+// reader's report, board/drop_file) before the store is touched.
+TEST_F(CaptureTest, AShortDoorSysEndsTheRunBeforeTheStore) {
+  WriteDoorSys(test_support::DropFileBytes({}, 44));
+  LocalDateTime now;
+  now.Hour = 14;
+  now.Minute = 34;
+  test_support::Ending ending =
+      test_support::RunUntilItEnds([&] { ReadCaller(config_, names_, now); });
+  EXPECT_EQ(Out, "\n>> Line 30000 , error 62 on accessing DOOR.SYS <<\n");
+  EXPECT_TRUE(ending.Ended);
+  EXPECT_FALSE(OpenFilesBesidesStore()) << "files closed";
+  // The caller is read before the store is opened: the store is untouched.
+  EXPECT_FALSE(tools::FileExists(board_.StorePath()));
 }
 
 }  // namespace
