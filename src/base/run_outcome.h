@@ -5,7 +5,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
@@ -13,24 +12,12 @@
 
 namespace visitlog {
 
-// What became of the caller in DOOR.SYS.
-enum class CallerResult {
-  NotReached,  // the run ended before the capture
-  Recorded,
-  NoDropFile,       // DOOR.SYS missing (or its directory)
-  NoCaller,         // DOOR.SYS names nobody (an empty name line)
-  Stale,            // the log-off time is more than two minutes old
-  AlreadyRecorded,  // the store holds the same call already (nothing appended)
-};
-
 struct RunOutcome {
-  CallerResult Caller = CallerResult::NotReached;
-  std::string CallerName;  // as recorded or as it would have been
-  std::string LogoffLine;  // DOOR.SYS's log-off time line (a stale call)
-  int HostHour = 0;        // the host's time the call was judged against
-  int HostMinute = 0;
-  bool DropFileDeleted = false;  // -k deleted DOOR.SYS at the end of the run
-  FileFailure MissingDropFile;   // NoDropFile: the open that failed, where and why
+  // The capture's own words (store/capture_outcome.h), handed in as the run
+  // ends: its line for standard error ("" for none) and its piece of the
+  // run log's line.
+  std::string CallerMessage;
+  std::string CallerSummary;
   int Node = 0;
   // What kept a VISITLOG.NOT that is there from being read ("" when it was
   // read or is not there): the run went on without it.
@@ -56,14 +43,6 @@ std::vector<std::string> SysopMessages(const RunOutcome& outcome);
 std::string OutcomeSummary(const RunOutcome& outcome);
 // One line of the run log, its line end included.
 std::string RunLogLine(const RunOutcome& outcome, const LocalDateTime& started, double seconds);
-
-// Why the two-minute rule left a call out, as the sysop reads it, from
-// DOOR.SYS's log-off time line and the host's time of day in `zone`: "the
-// log-off time 14:31, more than 2 minutes before the host's time 14:40 in
-// ...", or "..., later than the host's time ..." for a log-off later in
-// the day than the host's time, or "..., which is no time of day (...)".
-std::string StaleCallText(std::string_view logoffLine, int hostHour, int hostMinute,
-                          std::string_view zone);
 
 // The host setting that names the run log.
 inline constexpr char kRunLogSetting[] = "VISITLOG_LOG";

@@ -26,6 +26,7 @@
 #include "run/command_line.h"
 #include "store/caller_capture.h"
 #include "store/caller_store.h"
+#include "store/capture_outcome.h"
 #include "store/store_format.h"
 
 namespace visitlog {

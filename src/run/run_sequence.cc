@@ -18,7 +18,6 @@
 #include "console/screen.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/cp437.h"
 #include "platform/dos_file.h"
 #include "platform/keyboard.h"
 #include "platform/time_zone.h"
@@ -27,6 +26,7 @@
 #include "run/command_line.h"
 #include "store/caller_capture.h"
 #include "store/caller_store.h"
+#include "store/capture_outcome.h"
 
 namespace visitlog {
 
@@ -35,7 +35,7 @@ namespace {
 // The width of the name values on the opening screen's two value rows.
 constexpr int kValueWidth = 22;
 
-void RunSteps(std::string_view commandLine) {
+void RunSteps(std::string_view commandLine, CaptureOutcome* capture) {
   // Colours only ever go to a terminal: without one, the terminal's
   // description is not read at all (a run for a script costs less).
   if (ConsoleIsTerminal()) ChoosePalette();
@@ -100,7 +100,7 @@ void RunSteps(std::string_view commandLine) {
   // Under the update handle, so that two runs for one call (a retry, a
   // second door, two runs at once) store it once.
   AppendCapturedCall(&call, &store);
-  NoteCapture(call, captureTime, &outcome);
+  NoteCapture(call, captureTime, capture);
   ServeTimerEvents();
 
   DisplayFile display;
@@ -111,7 +111,7 @@ void RunSteps(std::string_view commandLine) {
   outcome.CallsListed = totals.Calls;
   ConsoleFlush();
   ServeTimerEvents();
-  outcome.DropFileDeleted = WriteStatistics(totals, options, LocalNow(), names, &store, &display);
+  capture->DropFileDeleted = WriteStatistics(totals, options, LocalNow(), names, &store, &display);
   outcome.Completed = true;
   EndRun();
 }
@@ -163,20 +163,6 @@ void BeginDisplay(const RunOptions& options, const BbsConfig& config, CallerStor
   OpenStoreForDisplay(store);
 }
 
-void NoteCapture(const DropFileCall& call, const LocalDateTime& when, RunOutcome* outcome) {
-  outcome->Caller = call.Result;
-  // Texts from DOOR.SYS go to standard error and the run log as their code
-  // page 437 glyphs, as the console shows them: a control byte in a caller's
-  // name never reaches the sysop's terminal as a code.
-  outcome->CallerName = Cp437ToUtf8(call.Record.UserName);
-  outcome->LogoffLine = Cp437ToUtf8(call.LogoffLine);
-  outcome->HostHour = when.Hour;
-  outcome->HostMinute = when.Minute;
-  if (call.Result == CallerResult::NoDropFile) {
-    outcome->MissingDropFile = call.MissingDropFile;
-  }
-}
-
 int RunProgram(std::string_view commandLine) {
   std::string_view boardLine;
   switch (HostRequestOf(commandLine, &boardLine)) {
@@ -195,14 +181,18 @@ int RunProgram(std::string_view commandLine) {
   }
   const LocalDateTime started = LocalNow();
   const double startedAt = MonotonicSeconds();
+  CaptureOutcome capture;
   try {
-    RunSteps(commandLine);
+    RunSteps(commandLine, &capture);
   } catch (const RunEnded&) {
   }
   DisarmTimer();
   CloseAllFiles();
   ConsoleFinish();
   KeyboardRestore();
+  RunOutcome& outcome = TheRunOutcome();
+  outcome.CallerMessage = CallerMessage(capture, !outcome.Report.empty());
+  outcome.CallerSummary = CallerSummary(capture);
   LeaveSysopMessages(started, MonotonicSeconds() - startedAt);
   return 0;
 }

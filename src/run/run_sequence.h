@@ -9,11 +9,8 @@
 #include <string_view>
 
 #include "base/run_options.h"
-#include "base/run_outcome.h"
 #include "board/bbs_config.h"
 #include "bulletin/display_file.h"
-#include "platform/clock.h"
-#include "store/caller_capture.h"
 #include "store/caller_store.h"
 
 namespace visitlog {
@@ -30,9 +27,6 @@ int RunProgram(std::string_view commandLine);
 // first record.
 void BeginDisplay(const RunOptions& options, const BbsConfig& config, CallerStore* store,
                   DisplayFile* display);
-
-// Takes down in the run's outcome what the capture made of DOOR.SYS at `when`.
-void NoteCapture(const DropFileCall& call, const LocalDateTime& when, RunOutcome* outcome);
 
 // What --help adds below the board's help lines: the host's requests and
 // settings; the host's line on the time zone (TimeZoneHelpLine) and an

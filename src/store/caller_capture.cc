@@ -7,6 +7,7 @@
 #include "board/activity_log.h"
 #include "board/drop_file.h"
 #include "board/user_file.h"
+#include "platform/cp437.h"
 
 namespace visitlog {
 
@@ -126,6 +127,20 @@ void AppendCapturedCall(DropFileCall* call, CallerStore* store) {
     return;
   }
   AppendCaller(call->Record, store);
+}
+
+void NoteCapture(const DropFileCall& call, const LocalDateTime& when, CaptureOutcome* outcome) {
+  outcome->Caller = call.Result;
+  // Texts from DOOR.SYS go to standard error and the run log as their code
+  // page 437 glyphs, as the console shows them: a control byte in a caller's
+  // name never reaches the sysop's terminal as a code.
+  outcome->CallerName = Cp437ToUtf8(call.Record.UserName);
+  outcome->LogoffLine = Cp437ToUtf8(call.LogoffLine);
+  outcome->HostHour = when.Hour;
+  outcome->HostMinute = when.Minute;
+  if (call.Result == CallerResult::NoDropFile) {
+    outcome->MissingDropFile = call.MissingDropFile;
+  }
 }
 
 }  // namespace visitlog

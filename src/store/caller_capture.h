@@ -8,11 +8,11 @@
 #include <string_view>
 
 #include "base/file_names.h"
-#include "base/run_outcome.h"
 #include "board/bbs_config.h"
 #include "platform/clock.h"
 #include "platform/failure.h"
 #include "store/caller_store.h"
+#include "store/capture_outcome.h"
 
 namespace visitlog {
 
@@ -38,6 +38,9 @@ DropFileCall ReadCaller(const BbsConfig& config, const FileNames& names, const L
 // caller to record is appended, unless the store holds the same call
 // already (the result is then AlreadyRecorded); nothing else is touched.
 void AppendCapturedCall(DropFileCall* call, CallerStore* store);
+
+// Takes down in `outcome` what the capture made of DOOR.SYS at `when`.
+void NoteCapture(const DropFileCall& call, const LocalDateTime& when, CaptureOutcome* outcome);
 
 // Capitals only at the start of each word: "JOHN DOE" gives "John Doe".
 std::string CleanUpName(std::string_view name);
