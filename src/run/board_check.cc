@@ -28,6 +28,7 @@
 #include "store/caller_store.h"
 #include "store/capture_outcome.h"
 #include "store/store_format.h"
+#include "store/two_minute_rule.h"
 
 namespace visitlog {
 

@@ -8,23 +8,14 @@
 #include "board/drop_file.h"
 #include "board/user_file.h"
 #include "platform/cp437.h"
+#include "store/two_minute_rule.h"
 
 namespace visitlog {
 
 namespace {
 
-// More minutes than this since the log-off time make the call stale; a
-// board's clock this many minutes ahead of the host's still passes.
-constexpr int kStaleMinutes = 2;
-
 bool IsNameSeparator(char c) {
   return c == ' ' || c == '.' || c == '_' || c == '-' || c == '\'';
-}
-
-// The number at the start of a piece of a line, rounded into 32 bits.
-int32_t PieceNumber(std::string_view line, size_t start, size_t length) {
-  if (start >= line.size()) return 0;
-  return RoundToInt32(NumberFromText(line.substr(start, length)));
 }
 
 // A DOOR.SYS line's number; numbers beyond 16 bits are held at the nearest
@@ -55,25 +46,6 @@ int16_t TimeLineValue(std::string_view line) {
   std::string text(line.substr(0, 2));
   if (line.size() > 3) text += line.substr(3, 2);
   return RoundToInt16(NumberFromText(text));
-}
-
-bool IsStaleCall(std::string_view logoffLine, const LocalDateTime& now) {
-  const int64_t h = PieceNumber(logoffLine, 0, 2);
-  const int64_t m = PieceNumber(logoffLine, 3, 2);
-  int64_t nowHour = now.Hour;
-  // A run just after midnight for a call that ended before it.
-  if (nowHour < h) nowHour += 24;
-  if ((nowHour * 60 + now.Minute) - (h * 60 + m) <= kStaleMinutes) return false;
-  // What the host's clock showed in each of the real minutes just before
-  // the run, and will show in those just after it (a board's clock a little
-  // ahead): a log-off among them passes across an hour, midnight and a
-  // change of the zone's offset too, where the count above does not.
-  for (int k = -kStaleMinutes; k <= kStaleMinutes; ++k) {
-    if (k == 0) continue;
-    const LocalDateTime then = LocalTimeAfter(now, 60 * k);
-    if (then.Hour == h && then.Minute == m) return false;
-  }
-  return true;
 }
 
 DropFileCall ReadDropFileCall(const FileNames& names, const LocalDateTime& now) {

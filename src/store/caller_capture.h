@@ -46,10 +46,5 @@ void NoteCapture(const DropFileCall& call, const LocalDateTime& when, CaptureOut
 std::string CleanUpName(std::string_view name);
 // hhmm of a time line "hh:mm", the pieces taken by position.
 int16_t TimeLineValue(std::string_view line);
-// True when more than 2 minutes have passed since the log-off time line
-// (counted in minutes of the time of day, as hh:mm; within the hour a later
-// log-off passes), unless the host's clock showed that minute in one of the
-// 2 real minutes before `now` or shows it in one of the 2 after.
-bool IsStaleCall(std::string_view logoffLine, const LocalDateTime& now);
 
 }  // namespace visitlog

@@ -3,6 +3,7 @@
 #include "base/text_rules.h"
 #include "platform/failure.h"
 #include "platform/time_zone.h"
+#include "store/two_minute_rule.h"
 
 namespace visitlog {
 
@@ -67,30 +68,6 @@ std::string CallerSummary(const CaptureOutcome& o) {
       return "not recorded";
   }
   return "not recorded";
-}
-
-std::string StaleCallText(std::string_view logoffLine, int hostHour, int hostMinute,
-                          std::string_view zone) {
-  // The pieces by position, as the two-minute rule takes them.
-  const auto piece = [&](size_t start) {
-    return start < logoffLine.size() ? RoundToInt32(NumberFromText(logoffLine.substr(start, 2)))
-                                     : 0;
-  };
-  const int hour = piece(0);
-  const int minute = piece(3);
-  const std::string line = "the log-off time " + std::string(logoffLine);
-  const std::string host = "the host's time " + TwoDigits(hostHour) + ":" + TwoDigits(hostMinute) +
-                           " in " + std::string(zone);
-  if (hour < 0 || hour > 23 || minute < 0 || minute > 59) {
-    return line + ", which is no time of day (" + host + ")";
-  }
-  // How long before the host's time of day the log-off was, across midnight
-  // when it was later in the day: up to half a day it is a call that ended
-  // before the run, beyond that one that ends after it.
-  int before = (hostHour * 60 + hostMinute) - (hour * 60 + minute);
-  if (before < 0) before += 24 * 60;
-  if (before <= 12 * 60) return line + ", more than 2 minutes before " + host;
-  return line + ", later than " + host + " (a board's clock may be at most 2 minutes ahead)";
 }
 
 }  // namespace visitlog

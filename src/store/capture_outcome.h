@@ -4,7 +4,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "platform/failure.h"
 
@@ -37,13 +36,5 @@ std::string CallerMessage(const CaptureOutcome& capture, bool reported);
 
 // The run log's words on the caller: "recorded <name>", "not recorded: ...".
 std::string CallerSummary(const CaptureOutcome& capture);
-
-// Why the two-minute rule left a call out, as the sysop reads it, from
-// DOOR.SYS's log-off time line and the host's time of day in `zone`: "the
-// log-off time 14:31, more than 2 minutes before the host's time 14:40 in
-// ...", or "..., later than the host's time ..." for a log-off later in
-// the day than the host's time, or "..., which is no time of day (...)".
-std::string StaleCallText(std::string_view logoffLine, int hostHour, int hostMinute,
-                          std::string_view zone);
 
 }  // namespace visitlog
