@@ -2,9 +2,9 @@
 # Nodes on several machines through a real SMB file server. A private Samba
 # server (smbd in the foreground with its own configuration, port and state
 # under build/smb-nodes/, stopped by its process id at the end) shares sample
-# boards; Windows nodes are stood in for on the wire by scripts/checks/
-# smb_node.py, which sends the SMB2 CREATE and LOCK requests that the
-# program's CreateFileW and LockFileEx become, with the parameters hold_file
+# boards; Windows nodes are stood in for on the wire by tools/smb_node.py,
+# which sends the SMB2 CREATE and LOCK requests that the program's
+# CreateFileW and LockFileEx become, with the parameters hold_file
 # prints from the program's own table; Linux nodes run the real program and
 # hold_file on the server's directory. On each share:
 #
@@ -169,7 +169,7 @@ run_step() {
   local name=$1 share=$2
   shift 2
   local log status
-  log=$(timeout 600 $python scripts/checks/smb_node.py --port "$port" --user "$user" \
+  log=$(timeout 600 $python tools/smb_node.py --port "$port" --user "$user" \
     --password "$password" --hold-file "$PWD/build/hold_file" --visitlog "$PWD/build/visitlog" \
     --faketime "$faketime_lib" --log "$work/$share.log" --share "$share" --dir "$work/$share" \
     "$@" 2>&1)

@@ -3,7 +3,7 @@
 
 A Windows node of the board reaches the board's files through the Windows
 redirector: every CreateFileW becomes an SMB2 CREATE, every LockFileEx an
-SMB2 LOCK. This helper sends exactly those requests with impacket's SMB2
+SMB2 LOCK. This tool sends exactly those requests with impacket's SMB2
 client (Debian's python3-impacket; only its session set-up is used, the
 requests are built here), with the access, share flags, disposition and lock
 the program itself uses for each share mode, as `hold_file
