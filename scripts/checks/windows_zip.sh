@@ -104,7 +104,7 @@ sample_files() {
     DISPLAY/C0 BULLETIN/C0 NODES/NODE1/DOOR.SYS NODES/NODE2/DOOR.SYS NODES/NODE3/DOOR.SYS)
 }
 door_sys_lines() {  # the manual's DOOR.SYS table: 52 numbered lines
-  [ "$(tr -d '\r' <"$root/VISITLOG.TXT" | grep -cE '^   [* ] +[0-9]{1,2}  ')" = 52 ]
+  [ "$(tr -d '\r' <"$root/VISITLOG.TXT" | grep -cE '^     [* ] +[0-9]{1,2}  ')" = 52 ]
 }
 times_found() { [ "$(grep -c "$2" "$1")" = "$3" ]; }
 holds() { grep -qF -- "$2" "$1"; }

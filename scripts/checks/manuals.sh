@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The sysop's manuals are current and print what their sources say. Each
+# manual is written once (man/visitlog.md, man/bbsview.md) and printed by
+# scripts/manuals.sh as the Linux man page and the Windows text; the printed
+# files are committed, so that a sysop's build needs no documentation tool.
+# This check prints them afresh and fails when a committed one differs (run
+# scripts/manuals.sh and commit what it writes); it finds every runnable text
+# of a source, by its name, in each printed form (the man page as man shows
+# it, the Windows text) exactly as the source has it, and no runnable text
+# there that the source does not mark; and the README and the Windows guide
+# name each of their runnable texts once.
+#
+# Ends with "manuals: N passed, M failed".
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+source scripts/need-packages.sh
+need_packages pandoc man-db groff-base python3
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+check() {  # check DESCRIPTION COMMAND...
+  local what=$1
+  shift
+  if "$@" >"$work/last.log" 2>&1; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "manuals: FAILED: $what"
+    sed 's/^/    /' "$work/last.log" | head -30
+  fi
+}
+
+current() {  # current FILE: the committed FILE is what the source prints now
+  if ! cmp -s "$1" "$work/printed/$1"; then
+    diff -u "$1" "$work/printed/$1" | head -40
+    echo "$1 is not what its source prints with $(pandoc --version | head -1):" \
+      "run scripts/manuals.sh and commit the result"
+    return 1
+  fi
+}
+
+# runnable_texts_printed SOURCE HOST PRINTED: the source's runnable texts for
+# HOST are the texts PRINTED names, each word for word.
+runnable_texts_printed() {
+  pandoc --from markdown-smart-citations --to json --lua-filter scripts/manuals/host.lua \
+    --metadata host="$2" --metadata version=0 "$1" >"$work/source.json" || return 1
+  python3 - "$work/source.json" "$3" <<'PY'
+import json, subprocess, sys
+
+def blocks(node):
+    if isinstance(node, dict):
+        if node.get("t") == "CodeBlock":
+            (_, classes, _), text = node["c"]
+            if "runnable" in classes:
+                yield text
+        for value in node.values():
+            yield from blocks(value)
+    elif isinstance(node, list):
+        for value in node:
+            yield from blocks(value)
+
+def name_of(text):
+    lines = text.split("\n")
+    line = lines[1] if lines[0].startswith("#!") or lines[0].lower() == "@echo off" else lines[0]
+    lead, _, rest = line.partition(" ")
+    return rest.strip().split(" ")[0].rstrip(":")
+
+doc, printed = json.load(open(sys.argv[1])), sys.argv[2]
+texts = {name_of(text): text for text in blocks(doc["blocks"])}
+listed = subprocess.run(["scripts/runnable-text.sh", printed], capture_output=True, text=True)
+bad = listed.returncode != 0
+names = listed.stdout.split()
+if sorted(names) != sorted(texts):
+    print(f"{printed} names {sorted(names)}, its source marks {sorted(texts)}")
+    bad = True
+for name, text in texts.items():
+    got = subprocess.run(["scripts/runnable-text.sh", printed, name], capture_output=True, text=True)
+    if got.stdout != text + "\n":
+        print(f"{printed} prints {name} as\n{got.stdout}{got.stderr}where its source has\n{text}")
+        bad = True
+print(f"{len(texts)} runnable texts")
+sys.exit(1 if bad else 0)
+PY
+}
+
+# names_once FILE: FILE's runnable texts, if any, each have a name of their own.
+names_once() {
+  scripts/runnable-text.sh "$1" >"$work/names" && cat "$work/names"
+}
+
+mkdir -p "$work/printed"
+check "scripts/manuals.sh prints the manuals" scripts/manuals.sh "$work/printed"
+for page in visitlog bbsview; do
+  check "man/$page.1 is current" current "man/$page.1"
+  check "packaging/windows/${page^^}.TXT is current" current "packaging/windows/${page^^}.TXT"
+  check "man/$page.1 prints the runnable texts of man/$page.md" \
+    runnable_texts_printed "man/$page.md" linux "man/$page.1"
+  check "packaging/windows/${page^^}.TXT prints the runnable texts of man/$page.md" \
+    runnable_texts_printed "man/$page.md" windows "packaging/windows/${page^^}.TXT"
+done
+check "README.md names each runnable text once" names_once README.md
+check "packaging/windows/README.TXT names each runnable text once" \
+  names_once packaging/windows/README.TXT
+
+echo "manuals: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
