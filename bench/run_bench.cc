@@ -33,12 +33,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "bench_board.h"
 #include "child_process.h"
 #include "program_command.h"
 #include "sample_board.h"
@@ -90,70 +90,9 @@ Measure Summary(std::vector<Measure> runs) {
   return m;
 }
 
-std::string TwoDigits(int v) {
-  char text[3];
-  std::snprintf(text, sizeof text, "%02d", v);
-  return text;
-}
-
-// A DOOR.SYS whose caller logged off this minute, so the run records it.
-void FreshDoorSys(const SampleBoard& board, int node) {
-  time_t now = time(nullptr);
-  tm local{};
-  localtime_r(&now, &local);
-  SampleCaller caller;
-  caller.Node = node;
-  caller.Logon = TwoDigits(local.tm_hour) + ":00";
-  caller.Logoff = TwoDigits(local.tm_hour) + ":" + TwoDigits(local.tm_min);
-  WriteDoorSys(board, node, caller);
-}
-
-int32_t TodayKey() {
-  time_t now = time(nullptr);
-  tm local{};
-  localtime_r(&now, &local);
-  return DayKeyOf(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-}
-
-// A store of today with `records` records, nodes 1 to 3 in turn.
-std::string StoreOf(int records) {
-  std::vector<SampleRecord> three(3);
-  for (int i = 0; i < 3; ++i) {
-    three[static_cast<size_t>(i)].Node = i + 1;
-    three[static_cast<size_t>(i)].UserName = "Caller Number " + std::to_string(i);
-  }
-  std::string pattern = StoreBytes(TodayKey(), three);
-  std::string bytes = StoreBytes(TodayKey(), {});
-  bytes.reserve(12 + 77 * static_cast<size_t>(records));
-  for (int k = 0; k < records; ++k) bytes.append(pattern, 12 + 77 * static_cast<size_t>(k % 3), 77);
-  for (int i = 0; i < 4; ++i)
-    bytes[8 + static_cast<size_t>(i)] = static_cast<char>((records >> (8 * i)) & 0xFF);
-  return bytes;
-}
-
 long FileSize(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
-}
-
-// The length of the display file's first caller line, CR LF included (the
-// four header lines come first); 2 when there is none.
-long CallerLineBytes(const std::string& display) {
-  // Only the head of the file: a large read would grow this process, and a
-  // forked child's peak counts what it had before it started the program.
-  std::string bytes(4096, '\0');
-  FILE* file = std::fopen(display.c_str(), "rb");
-  if (file == nullptr) return 2;
-  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-  std::fclose(file);
-  size_t at = 0;
-  for (int line = 0; line < 4 && at != std::string::npos; ++line) {
-    at = bytes.find("\r\n", at);
-    if (at != std::string::npos) at += 2;
-  }
-  if (at == std::string::npos || at >= bytes.size()) return 2;
-  size_t end = bytes.find("\r\n", at);
-  return end == std::string::npos ? 2 : static_cast<long>(end + 2 - at);
 }
 
 struct Row {
@@ -193,7 +132,7 @@ void RunsAtOnce(const std::string& visitlog, int nodes, int records) {
   SampleBoardSetup setup;
   setup.Nodes = nodes;
   SampleBoard board = BuildSampleBoard(tree.Path(), setup);
-  WriteFileBytes(board.StorePath(), StoreOf(records));
+  WriteFileBytes(board.StorePath(), TodayStoreBytes(records));
   std::vector<double> walls;
   int expected = records;
   int lost = 0;
@@ -201,7 +140,7 @@ void RunsAtOnce(const std::string& visitlog, int nodes, int records) {
   int failedRuns = 0;
   constexpr int kRounds = 3;
   for (int round = 0; round < kRounds; ++round) {
-    for (int node = 1; node <= nodes; ++node) FreshDoorSys(board, node);
+    for (int node = 1; node <= nodes; ++node) WriteFreshDoorSys(board, node);
     auto start = std::chrono::steady_clock::now();
     std::vector<pid_t> pids;
     for (int node = 1; node <= nodes; ++node) {
@@ -268,7 +207,7 @@ int main(int argc, char** argv) {
   for (int records : sizes) {
     TempTree tree("visitlog-bench");
     SampleBoard board = BuildSampleBoard(tree.Path(), SampleBoardSetup());
-    WriteFileBytes(board.StorePath(), StoreOf(records));
+    WriteFileBytes(board.StorePath(), TodayStoreBytes(records));
     const std::string display = board.DisplayDir(0) + "/TODAY.BBS";
     const std::string floorOut = board.DisplayDir(0) + "/FLOOR.OUT";
     std::vector<Measure> program, floorRuns, physicalRuns, minimalRuns, minimalRunRuns;
@@ -278,7 +217,7 @@ int main(int argc, char** argv) {
     const std::string minimalStoreFromNode = "../../DATA/VISITLOG.DAT.MINIMAL";
     long displayBytes = 0;
     for (int r = 0; r < Repetitions(records); ++r) {
-      FreshDoorSys(board, 1);
+      WriteFreshDoorSys(board, 1);
       program.push_back(RunOnce({visitlog, "TODAY", "-q"}, board.NodeDir(1)));
       displayBytes = FileSize(display);
       floorRuns.push_back(
