@@ -5,8 +5,9 @@
 # guide (README.TXT) lists, its texts are Windows text (CR LF, plain ASCII)
 # without a Linux-only instruction; DEMO.BAT runs through cmd and the
 # bulletin it wrote lists the sample's callers, leaves out the excluded one
-# and ends with the statistics; the guide's door batch file, taken from
-# README.TXT, records the callers of two nodes; and --check passes on the
+# and ends with the statistics; the manual's door batch file and nightly
+# archive, taken from VISITLOG.TXT by their names, record the callers of
+# two nodes and keep the day's calls; and --check passes on the
 # sample board and names its display directory, its data directory and its
 # drive letter when each is missing.
 #
@@ -138,13 +139,11 @@ door_kept() {
   [ ! -e "$root/SAMPLE/WC/NODES/NODE1/DOOR.SYS" ] && [ ! -e "$root/SAMPLE/WC/NODES/NODE2/DOOR.SYS" ] &&
     [ -e "$root/SAMPLE/WC/NODES/NODE3/DOOR.SYS" ]
 }
-# The indented block of README.TXT that holds TEXT, without its indent.
-guide_block() {
-  awk -v want="$2" '
-    /^    / { block = block substr($0, 5) "\n"; next }
-    { if (index(block, want)) { printf "%s", block; exit } block = "" }
-    END { if (index(block, want)) printf "%s", block }
-  ' "$1" | tr -d '\r'
+# The manual's batch file named NAME (its "rem NAME:" line), moved to the
+# sample board, as Windows text.
+manual_batch() {
+  scripts/runnable-text.sh "$root/VISITLOG.TXT" "$1" | sed 's/C:\\WC\\/C:\\VISITLOG\\SAMPLE\\WC\\/g' |
+    sed 's/$/\r/'
 }
 
 # The viewer's exports are the Linux viewer's, byte for byte; its forms for
@@ -290,11 +289,10 @@ for arch in win64 win32; do
   check "bbsview.exe -o TODAY.HTM writes the web page" writes_page
   check "bbsview.exe refuses a display file as a store" refuses_display_as_store
 
-  # The guide's nightly archive, on the sample's store.
-  guide_block "$root/README.TXT" 'ARCHIVE.BAT:' | sed 's/C:\\WC\\/C:\\VISITLOG\\SAMPLE\\WC\\/g' |
-    sed 's/$/\r/' >"$root/SAMPLE/WC/ARCHIVE.BAT"
-  check "the guide's ARCHIVE.BAT keeps the day's calls, the same when run twice" archive_twice
-  check "the guide's lock test: a node waits for another's hold" locks_meet
+  # The manual's nightly archive, on the sample's store.
+  manual_batch 'C:\WC\ARCHIVE.BAT' >"$root/SAMPLE/WC/ARCHIVE.BAT"
+  check "the manual's ARCHIVE.BAT keeps the day's calls, the same when run twice" archive_twice
+  check "the manual's lock test: a node waits for another's hold" locks_meet
 
   # --check on the sample board made afresh, and with a part missing.
   wine_run "$work/make.out" wine 'C:\VISITLOG\make_sample_board.exe' 'C:\VISITLOG\SAMPLE'
@@ -312,12 +310,11 @@ for arch in win64 win32; do
   check "--check names a missing drive letter" \
     missing_named "$WINEPREFIX/dosdevices/w:" "$drive_node" "W:"
 
-  # The guide's door batch file for several nodes, on the sample board.
+  # The manual's door batch file for several nodes, on the sample board.
   wine_run "$work/make.out" wine 'C:\VISITLOG\make_sample_board.exe' 'C:\VISITLOG\SAMPLE'
   door="$root/SAMPLE/WC/VISITLOG.BAT"
-  guide_block "$root/README.TXT" 'VISITLOG.BAT <node>' |
-    sed 's/C:\\WC\\/C:\\VISITLOG\\SAMPLE\\WC\\/g' | sed 's/$/\r/' >"$door"
-  check "the guide holds the door batch file for several nodes" holds "$door" 'visitlog.exe TODAY'
+  manual_batch 'C:\WC\VISITLOG.BAT' >"$door"
+  check "the manual holds the door batch file for several nodes" holds "$door" 'visitlog.exe TODAY'
   for node in 1 2; do
     check "the door batch file runs node $node" \
       wine_run "$work/door$node.out" wine cmd /c 'C:\VISITLOG\SAMPLE\WC\VISITLOG.BAT' $node
