@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# The Linux manual's scripts do what the manual says, taken from the man
+# page as a sysop reads it (scripts/runnable-text.sh) and moved from
+# /srv/wildcat to a sample board: the door script records the caller of
+# each node, deletes its DOOR.SYS (-k) and adds one run-log line, and ends
+# quietly for a node that is not there; the door script of a board on drive
+# C: kept in another directory, on Berlin time, records its callers; the
+# nightly archive script heads a new archive with the CSV header, appends
+# the day's calls with each row headed by the date, and adds nothing for a
+# store of another day; the crontab line runs it at 23:59; and logrotate
+# takes the manual's entry. (windows_zip.sh runs the Windows manual's batch
+# files.)
+#
+# Ends with "manual_scripts: N passed, M failed".
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+source scripts/need-packages.sh
+need_packages cmake ninja-build g++ libgtest-dev man-db groff-base logrotate
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+check() {  # check DESCRIPTION COMMAND...
+  local what=$1
+  shift
+  if "$@" >"$work/last.log" 2>&1; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "manual_scripts: FAILED: $what"
+    sed 's/^/    /' "$work/last.log" | head -30
+  fi
+}
+
+if ! cmake --preset default >/dev/null ||
+  ! cmake --build --preset default --target visitlog bbsview make_sample_board >/dev/null; then
+  echo "manual_scripts: FAILED: the programs did not build"
+  exit 1
+fi
+# The installed programs' names, as the scripts call them.
+export PATH="$PWD/build:$PATH"
+
+# The sample's calls are of today: a run after midnight would start the
+# next day's store.
+while [ "$(date +%H%M)" -ge 2357 ]; do sleep 10; done
+
+# manual_text NAME: the runnable text NAME as the door's man page prints it.
+manual_text() {
+  scripts/runnable-text.sh man/visitlog.1 "$1"
+}
+store_count() {  # the count in a caller store's header (bytes 8 to 11)
+  od -A n -t d4 -j 8 -N 4 "$1" | tr -d ' '
+}
+
+# The door script, on a sample board of three nodes made just now.
+board="$work/board"
+make_sample_board "$board" --nodes 3 >/dev/null
+manual_text /srv/wildcat/visitlog-door.sh |
+  sed -e "s|/srv/wildcat|$board/WC|g" -e "s|/var/log/visitlog/visitlog.log|$work/visitlog.log|g" \
+    >"$work/visitlog-door.sh"
+door_runs() {
+  local node
+  for node in 1 2 3 7; do
+    sh "$work/visitlog-door.sh" $node </dev/null >"$work/door$node.out" 2>&1 ||
+      { echo "node $node: status $?"; cat "$work/door$node.out"; return 1; }
+  done
+}
+recorded_each() {
+  cat "$work/visitlog.log"
+  [ "$(store_count "$board/WC/DATA/VISITLOG.DAT")" = 6 ] &&
+    [ "$(grep -c ' | recorded ' "$work/visitlog.log")" = 3 ] && [ "$(wc -l <"$work/visitlog.log")" = 3 ]
+}
+no_door_sys() {
+  ! ls "$board"/WC/NODES/NODE*/DOOR.SYS 2>/dev/null
+}
+lists_callers() {
+  local bulletin=$board/WC/DISPLAY/C0/TODAY.BBS
+  grep -qF "Mary O'Hara" "$bulletin" && grep -qF "Peter Van Dam" "$bulletin" &&
+    ! grep -qF "Trouble Maker" "$bulletin"
+}
+check "the manual's door script ends with status 0 on every node, and on one not there" door_runs
+check "the door script recorded each node's caller, one run-log line each" recorded_each
+check "the door script's -k deleted each DOOR.SYS" no_door_sys
+check "the display file lists the callers, not the excluded one" lists_callers
+
+# The same on a board whose files name drive C:, kept elsewhere, on Berlin
+# time (its DOOR.SYS written on that time too).
+drive="$work/dos-c"
+TZ=Europe/Berlin make_sample_board "$drive" --nodes 2 --drive C >/dev/null
+manual_text /srv/dos-c/visitlog-door.sh |
+  sed -e "s|/srv/dos-c|$drive|g" -e "s|/var/log/visitlog/visitlog.log|$work/drive.log|g" \
+    >"$work/drive-door.sh"
+drive_runs() {
+  local node
+  for node in 1 2; do
+    sh "$work/drive-door.sh" $node </dev/null >"$work/drive$node.out" 2>&1 || return 1
+  done
+  cat "$work/drive.log"
+  [ "$(store_count "$drive/WC/DATA/VISITLOG.DAT")" = 5 ] && [ "$(grep -c ' | recorded ' "$work/drive.log")" = 2 ]
+}
+check "the door script of a board on drive C: and Berlin time records its callers" drive_runs
+
+# The nightly archive script, on the first board's store.
+manual_text /usr/local/bin/visitlog-archive | sed -e "s|/srv/wildcat|$board/WC|g" >"$work/visitlog-archive"
+mkdir -p "$board/WC/ARCHIVE"
+archive="$board/WC/ARCHIVE/calls.csv"
+store="$board/WC/DATA/VISITLOG.DAT"
+archived() {
+  sh "$work/visitlog-archive" || return 1
+  { printf 'Date,'; bbsview --store "$store" --csv | head -n 1
+    bbsview --store "$store" --csv | tail -n +2 | sed "s/^/$(date +%F),/"; } >"$work/expected.csv"
+  diff "$work/expected.csv" "$archive"
+}
+check "the archive script writes the header and the day's calls, each headed by the date" archived
+appends_day() {
+  sh "$work/visitlog-archive" || return 1
+  [ "$(wc -l <"$archive")" = 13 ] && [ "$(grep -c "^$(date +%F)," "$archive")" = 12 ]
+}
+check "the archive script run again appends the day once more under the one header" appends_day
+other_day() {  # the store's day (bytes 4 to 7) set to another day
+  cp "$archive" "$work/before.csv"
+  printf '\001\001\001\000' | dd of="$store" bs=1 seek=4 conv=notrunc 2>/dev/null
+  sh "$work/visitlog-archive" || return 1
+  cmp "$archive" "$work/before.csv"
+}
+check "the archive script adds nothing for a store of another day" other_day
+crontab_line() {
+  [ "$(manual_text crontab | tail -n 1)" = '59 23 * * * /usr/local/bin/visitlog-archive' ]
+}
+check "the crontab line runs the archive script at 23:59" crontab_line
+
+# The logrotate entry, as logrotate reads it (its debug mode changes nothing).
+manual_text /etc/logrotate.d/visitlog | sed "s|/var/log/visitlog/visitlog.log|$work/visitlog.log|" \
+  >"$work/logrotate.conf"
+rotation_read() {
+  /usr/sbin/logrotate --debug --state "$work/logrotate.state" "$work/logrotate.conf" >"$work/rotate.out" 2>&1
+  cat "$work/rotate.out"
+  grep -qF "rotating pattern: $work/visitlog.log" "$work/rotate.out" && ! grep -qi '^error' "$work/rotate.out"
+}
+check "logrotate takes the manual's entry without an error" rotation_read
+
+echo "manual_scripts: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
