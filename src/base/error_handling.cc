@@ -5,22 +5,22 @@
 #include "base/run_outcome.h"
 #include "base/text_rules.h"
 #include "platform/clock.h"
-#include "platform/console.h"
 #include "platform/dos_file.h"
-#include "platform/timer.h"
 
 namespace visitlog {
 
 namespace {
 
 int retryCounter = 0;
-bool takeDownReports = false;
 
-// Takes down the report and the failure behind it, where and why.
-void NoteReport(std::string text, const FileFailure& failure) {
+// Takes down the report and the failure behind it, where and why, closes
+// every file and ends the run with the report's kind.
+[[noreturn]] void EndWithReport(ReportKind kind, std::string text, const FileFailure& failure) {
   RunOutcome& outcome = TheRunOutcome();
   outcome.Report = std::move(text);
   outcome.ReportFailure = failure;
+  CloseAllFiles();
+  throw RunEnded{kind};
 }
 
 // A short pause between repeated attempts: one attempt takes microseconds
@@ -108,23 +108,11 @@ void EndTheRun() {
   throw RunEnded{};
 }
 
-void TakeDownReports(bool on) {
-  takeDownReports = on;
-}
-
 void ReportCannotAccess(const FileFailure& failure, std::string_view reportedName) {
-  NoteReport(
+  EndWithReport(
+      ReportKind::CannotAccess,
       "ERROR - cannot access " + std::string(reportedName) + " from within current directory",
       failure);
-  CloseAllFiles();
-  if (takeDownReports) EndTheRun();
-  ConsoleLineEnd();
-  ConsoleWrite("ERROR - cannot access ");
-  ConsoleWrite(reportedName);
-  ConsoleWrite(" from within current directory");
-  ConsoleLineEnd();
-  ConsoleFlush();
-  EndTheRun();
 }
 
 std::string ErrorLineText(int location, int failure, std::string_view reportedName) {
@@ -134,45 +122,16 @@ std::string ErrorLineText(int location, int failure, std::string_view reportedNa
 }
 
 void ReportErrorLine(int location, const FileFailure& failure, std::string_view reportedName) {
-  NoteReport(ErrorLineText(location, failure.Number, reportedName), failure);
-  CloseAllFiles();
-  if (takeDownReports) EndTheRun();
-  DisarmTimer();
-  ConsoleSetColours(31, 0);
-  ConsoleClearScreen();
-  ConsoleLineEnd();
-  ConsoleWrite(ErrorLineText(location, failure.Number, reportedName));
-  ConsoleLineEnd();
-  ConsoleSetColours(7, 0);
-  ConsoleFlush();
-  WaitSeconds(10);
-  ConsoleClearScreen();
-  ConsoleFlush();
-  EndTheRun();
+  EndWithReport(ReportKind::ErrorLine, ErrorLineText(location, failure.Number, reportedName),
+                failure);
 }
 
 void ReportUnguardedFailure(std::string_view operation, const FileFailure& failure,
                             std::string_view fileName) {
-  const std::string text = "ERROR " + std::to_string(failure.Number) + " on " +
-                           std::string(operation) + " of " + std::string(fileName);
-  NoteReport(text, failure);
-  CloseAllFiles();
-  if (takeDownReports) EndTheRun();
-  ConsoleLineEnd();
-  ConsoleWrite(text);
-  ConsoleLineEnd();
-  ConsoleFlush();
-  EndTheRun();
-}
-
-void WaitSeconds(int seconds) {
-  double target = MonotonicSeconds() + seconds;
-  while (true) {
-    ServeTimerEvents();
-    double left = target - MonotonicSeconds();
-    if (left <= 0) return;
-    SleepSeconds(left < 0.02 ? left : 0.02);
-  }
+  EndWithReport(ReportKind::Unguarded,
+                "ERROR " + std::to_string(failure.Number) + " on " + std::string(operation) +
+                    " of " + std::string(fileName),
+                failure);
 }
 
 }  // namespace visitlog

@@ -4,8 +4,10 @@
 // the failure only changes the path of the run, the operation is repeated,
 // or the run ends with the cannot-access or the error-line report.
 //
-// A run ends by throwing RunEnded, which RunProgram catches; files are closed
-// before any report is printed.
+// A run ends by throwing RunEnded, which RunProgram catches. A report takes
+// down its line and its failure in the run's outcome and closes the files
+// before it ends the run; nothing here draws: the console shows the report
+// (console/report_screen.h) once the run has ended.
 #pragma once
 
 #include <string>
@@ -62,11 +64,22 @@ inline constexpr int kRetryCounterCeiling = 32767;
 void ResetRetryCounter();
 int RetryCounter();
 
-struct RunEnded {};
+// The report that ended a run, for the screen that shows it.
+enum class ReportKind {
+  None,          // the run ended without a report (its end, ESC, the help)
+  CannotAccess,  // "ERROR - cannot access X from within current directory"
+  ErrorLine,     // ">> Line 10130 , error 70 on accessing X.BBS <<"
+  Unguarded,     // "ERROR 57 on closing of X"
+};
+
+struct RunEnded {
+  ReportKind Report = ReportKind::None;
+};
 
 [[noreturn]] void EndTheRun();
-// The reports take down `failure` in the run's outcome (its host path and
-// reason for the sysop's messages) before they close the files and print.
+// The reports take down their line and `failure` in the run's outcome (its
+// host path and reason for the sysop's messages), close the files and end
+// the run with their kind.
 [[noreturn]] void ReportCannotAccess(const FileFailure& failure, std::string_view reportedName);
 // The error-line report's text: ">> Line 10130 , error 70 on accessing X.BBS <<".
 std::string ErrorLineText(int location, int failure, std::string_view reportedName);
@@ -75,14 +88,6 @@ std::string ErrorLineText(int location, int failure, std::string_view reportedNa
 // A failure of an operation no handler guards: one plain line, and the run ends.
 [[noreturn]] void ReportUnguardedFailure(std::string_view operation, const FileFailure& failure,
                                          std::string_view fileName);
-
-// In a check (visitlog --check) a report is taken down in the run's outcome
-// instead of being shown, and the step it ended is described by the check.
-void TakeDownReports(bool on);
-
-// Pauses `seconds` seconds on the monotonic clock (a pause lasts its full
-// length across midnight); no key ends it, the timer event is served.
-void WaitSeconds(int seconds);
 
 // Location numbers shown by the error-line report.
 namespace location {

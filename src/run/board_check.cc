@@ -90,8 +90,8 @@ int64_t LengthOf(std::string_view dosPath) {
   return length;
 }
 
-// Runs one of the run's own readers; a report it would show is taken down
-// instead and handed back ("" when the reader got through).
+// Runs one of the run's own readers; the report that ends it, which a check
+// never shows, is handed back ("" when the reader got through).
 template <typename Reader>
 std::string UnderCheck(Reader reader) {
   RunOutcome& outcome = TheRunOutcome();
@@ -446,7 +446,6 @@ void CheckTimeZone(Checker& c, const LocalDateTime& now) {
 
 CheckReport CheckBoard(std::string_view boardLine, const LocalDateTime& now) {
   Checker c;
-  TakeDownReports(true);
   const FileNames names = LoadFileNames();
 
   std::string line = PrepareCommandLine(boardLine);
@@ -456,7 +455,6 @@ CheckReport CheckBoard(std::string_view boardLine, const LocalDateTime& now) {
     c.Problem("the command line " + Quoted(line) + " gives the error \"" +
                   std::string(CommandLineMessage(error)) + "\"",
               "correct the door's command line (visitlog --help lists the switches)");
-    TakeDownReports(false);
     return c.Report;
   }
   c.Fact("command line", Quoted(line) + ": display file " + options.DisplayName + ".BBS in the " +
@@ -487,7 +485,6 @@ CheckReport CheckBoard(std::string_view boardLine, const LocalDateTime& now) {
                              " bytes and a run reads " + std::to_string(kMakewildBytesRead) +
                              ": copy the board's own file again");
     }
-    TakeDownReports(false);
     return c.Report;
   }
   c.Fact("  board name", Quoted(config.BoardName));
@@ -499,7 +496,6 @@ CheckReport CheckBoard(std::string_view boardLine, const LocalDateTime& now) {
                   " is above the board's highest conference " +
                   std::to_string(config.HighestConference) + " (or above 1000)",
               "give the door an existing conference with -c:");
-    TakeDownReports(false);
     return c.Report;
   }
 
@@ -518,7 +514,6 @@ CheckReport CheckBoard(std::string_view boardLine, const LocalDateTime& now) {
                              std::to_string(options.Conference) +
                              ": choose another with -c: or copy the board's own file again");
     }
-    TakeDownReports(false);
     return c.Report;
   }
   CheckDirectory(c, "data directory", config.DataPath, "the data path in the board's setup", true);
@@ -564,7 +559,6 @@ CheckReport CheckBoard(std::string_view boardLine, const LocalDateTime& now) {
   CheckCallersFiles(c, config, names);
   CheckStore(c, config, names, now, call);
   CheckExclusions(c, names);
-  TakeDownReports(false);
   return c.Report;
 }
 

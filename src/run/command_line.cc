@@ -2,6 +2,7 @@
 
 #include "base/error_handling.h"
 #include "base/text_rules.h"
+#include "console/report_screen.h"
 #include "platform/console.h"
 
 namespace visitlog {
@@ -206,7 +207,7 @@ void ShowCommandLineError(int number, std::string_view preparedLine) {
   ConsoleLineEnd();
   ConsoleSetColours(7, 0);
   ConsoleFlush();
-  WaitSeconds(10);
+  WaitSeconds(kReportPauseSeconds);
   EndTheRun();
 }
 

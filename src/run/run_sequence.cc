@@ -15,6 +15,7 @@
 #include "bulletin/display_file.h"
 #include "bulletin/statistics.h"
 #include "console/progress.h"
+#include "console/report_screen.h"
 #include "console/screen.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -182,15 +183,18 @@ int RunProgram(std::string_view commandLine) {
   const LocalDateTime started = LocalNow();
   const double startedAt = MonotonicSeconds();
   CaptureOutcome capture;
+  ReportKind report = ReportKind::None;
   try {
     RunSteps(commandLine, &capture);
-  } catch (const RunEnded&) {
+  } catch (const RunEnded& ended) {
+    report = ended.Report;
   }
   DisarmTimer();
   CloseAllFiles();
+  RunOutcome& outcome = TheRunOutcome();
+  ShowReport(report, outcome.Report);
   ConsoleFinish();
   KeyboardRestore();
-  RunOutcome& outcome = TheRunOutcome();
   outcome.CallerMessage = CallerMessage(capture, !outcome.Report.empty());
   outcome.CallerSummary = CallerSummary(capture);
   LeaveSysopMessages(started, MonotonicSeconds() - startedAt);

@@ -8,6 +8,7 @@
 #include "base/run_outcome.h"
 #include "platform/console.h"
 #include "platform/failure.h"
+#include "support/virtual_clock.h"
 
 namespace visitlog {
 namespace {
@@ -109,16 +110,69 @@ TEST(ErrorHandlingTest, ErrorLineText) {
             ">> Line 30000 , error 62 on accessing DOOR.SYS <<");
 }
 
-TEST(ErrorHandlingTest, CannotAccessReportFollowsWhatWasPrinted) {
+// A report takes down its line and ends the run with its kind; the console
+// shows it later (console/report_screen.h), so nothing is drawn or waited
+// for here.
+TEST(ErrorHandlingTest, AReportEndsTheRunWithItsKindAndDrawsNothing) {
+  struct ReportCase {
+    Handler Which;
+    int Failure;
+    int Location;
+    const char* Name;
+    ReportKind Kind;
+    const char* Line;
+  };
+  const ReportCase cases[] = {
+      {Handler::ConfigurationOpen, kFileNotFound, 40000, "MAKEWILD.DAT", ReportKind::CannotAccess,
+       "ERROR - cannot access MAKEWILD.DAT from within current directory"},
+      {Handler::ConferenceFileOpen, kPermissionDenied, 20000, "CONFDESC.DAT",
+       ReportKind::CannotAccess,
+       "ERROR - cannot access CONFDESC.DAT from within current directory"},
+      {Handler::DisplayFileError, kDiskFull, 50000, "GUESTS.BBS", ReportKind::ErrorLine,
+       ">> Line 50000 , error 61 on accessing GUESTS.BBS <<"},
+      {Handler::DropFileRead, kInputPastEnd, 30000, "DOOR.SYS", ReportKind::ErrorLine,
+       ">> Line 30000 , error 62 on accessing DOOR.SYS <<"},
+  };
+  for (const ReportCase& c : cases) {
+    SCOPED_TRACE(c.Line);
+    std::string out;
+    ConsoleCaptureForTest(&out, false);
+    ConsoleWrite("banner");
+    ConsoleLineEnd();
+    const double slept = test_support::VirtualSecondsSlept();
+    ReportKind kind = ReportKind::None;
+    try {
+      static_cast<void>(HandleFailure(c.Which, FailureOf(c.Failure), c.Location, c.Name));
+      ADD_FAILURE() << "the run went on";
+    } catch (const RunEnded& ended) {
+      kind = ended.Report;
+    }
+    EXPECT_EQ(kind, c.Kind);
+    EXPECT_EQ(TheRunOutcome().Report, c.Line);
+    ConsoleFlush();
+    EXPECT_EQ(out, "banner\n");
+    EXPECT_EQ(test_support::VirtualSecondsSlept(), slept);
+    ConsoleCaptureForTest(nullptr, false);
+    TheRunOutcome() = RunOutcome{};
+  }
+}
+
+TEST(ErrorHandlingTest, AnUnguardedFailureEndsTheRunWithItsOwnLine) {
   std::string out;
   ConsoleCaptureForTest(&out, false);
-  ConsoleWrite("banner");
-  ConsoleLineEnd();
-  EXPECT_THROW(
-      HandleFailure(Handler::ConfigurationOpen, FailureOf(kFileNotFound), 40000, "MAKEWILD.DAT"),
-      RunEnded);
-  EXPECT_EQ(out, "banner\n\nERROR - cannot access MAKEWILD.DAT from within current directory\n");
+  ReportKind kind = ReportKind::None;
+  try {
+    ReportUnguardedFailure("closing", FailureOf(kIoError), "VISITLOG.DAT");
+  } catch (const RunEnded& ended) {
+    kind = ended.Report;
+  }
+  EXPECT_EQ(kind, ReportKind::Unguarded);
+  EXPECT_EQ(TheRunOutcome().Report, "ERROR 57 on closing of VISITLOG.DAT");
+  EXPECT_EQ(TheRunOutcome().ReportFailure.Number, kIoError);
+  ConsoleFlush();
+  EXPECT_EQ(out, "");
   ConsoleCaptureForTest(nullptr, false);
+  TheRunOutcome() = RunOutcome{};
 }
 
 TEST(ErrorHandlingTest, AReportTakesDownTheFailureItWasHanded) {
@@ -126,9 +180,9 @@ TEST(ErrorHandlingTest, AReportTakesDownTheFailureItWasHanded) {
   failure.Number = kIoError;
   failure.HostPath = "/b/WC/DATA/VISITLOG.DAT";
   failure.Reason = "Input/output error";
-  TakeDownReports(true);
-  EXPECT_THROW(HandleFailure(Handler::CallerStoreError, failure, 10160, "VISITLOG.DAT"), RunEnded);
-  TakeDownReports(false);
+  EXPECT_THROW(
+      static_cast<void>(HandleFailure(Handler::CallerStoreError, failure, 10160, "VISITLOG.DAT")),
+      RunEnded);
   const RunOutcome outcome = TheRunOutcome();
   TheRunOutcome() = RunOutcome{};
   EXPECT_EQ(outcome.Report, ">> Line 10160 , error 57 on accessing VISITLOG.DAT <<");

@@ -11,6 +11,7 @@
 #include "base/file_names.h"
 #include "board/board_tree.h"
 #include "sample_board.h"
+#include "support/run_ending.h"
 
 namespace visitlog {
 namespace {
@@ -94,13 +95,17 @@ TEST_F(BbsConfigTest, ReadsTheSampleBoardsFile) {
 
 TEST_F(BbsConfigTest, UnreachableFileGivesTheCannotAccessReport) {
   const std::string report = "\nERROR - cannot access MAKEWILD.DAT from within current directory\n";
+  const auto read = [] { ReadBbsConfig(LoadFileNames()); };
   // Missing file.
-  EXPECT_THROW(ReadBbsConfig(LoadFileNames()), RunEnded);
+  test_support::Ending ending = test_support::RunUntilItEnds(read);
+  EXPECT_EQ(ending.Report, ReportKind::CannotAccess);
   EXPECT_EQ(Out, report);
+  EXPECT_EQ(ending.Paused, 0);
   // A directory where the file should be.
   Out.clear();
   tools::MakeDirectories(Home() + "/MAKEWILD.DAT");
-  EXPECT_THROW(ReadBbsConfig(LoadFileNames()), RunEnded);
+  ending = test_support::RunUntilItEnds(read);
+  EXPECT_EQ(ending.Report, ReportKind::CannotAccess);
   EXPECT_EQ(Out, report);
 }
 

@@ -12,6 +12,7 @@
 #include "base/file_names.h"
 #include "board/board_tree.h"
 #include "sample_board.h"
+#include "support/run_ending.h"
 
 namespace visitlog {
 namespace {
@@ -71,7 +72,9 @@ TEST_F(ConferenceDirsTest, ConferenceThousandStartsBeyondSixteenBits) {
 
 TEST_F(ConferenceDirsTest, UnreachableFileGivesTheCannotAccessReport) {
   BbsConfig config;
-  EXPECT_THROW(ReadConferenceDirs(0, LoadFileNames(), &config), RunEnded);
+  const test_support::Ending ending =
+      test_support::RunUntilItEnds([&] { ReadConferenceDirs(0, LoadFileNames(), &config); });
+  EXPECT_EQ(ending.Report, ReportKind::CannotAccess);
   EXPECT_EQ(Out, "\nERROR - cannot access CONFDESC.DAT from within current directory\n");
 }
 

@@ -1,11 +1,14 @@
 // In-process tests of the paths that end a run: the step runs until it
-// returns or ends the run (RunEnded), on the virtual clock, so a report's
-// ten-second pause passes at once and is still measured.
+// returns or ends the run (RunEnded), and the report that ended it is shown
+// as the run shows it, on the virtual clock, so a report's ten-second pause
+// passes at once and is still measured.
 #pragma once
 
 #include <string>
 
 #include "base/error_handling.h"
+#include "base/run_outcome.h"
+#include "console/report_screen.h"
 #include "support/virtual_clock.h"
 
 namespace visitlog::test_support {
@@ -15,7 +18,8 @@ inline constexpr double kReportPause = 10.0 - 1e-6;
 
 struct Ending {
   bool Ended = false;  // the step ended the run
-  double Paused = 0;   // seconds the program paused meanwhile (virtual clock)
+  ReportKind Report = ReportKind::None;
+  double Paused = 0;  // seconds the program paused meanwhile (virtual clock)
 };
 
 template <typename Step>
@@ -24,8 +28,10 @@ Ending RunUntilItEnds(Step step) {
   const double before = VirtualSecondsSlept();
   try {
     step();
-  } catch (const RunEnded&) {
+  } catch (const RunEnded& ended) {
     ending.Ended = true;
+    ending.Report = ended.Report;
+    ShowReport(ended.Report, TheRunOutcome().Report);
   }
   ending.Paused = VirtualSecondsSlept() - before;
   return ending;
