@@ -176,6 +176,17 @@ FileFailure ProbeDosFile(std::string_view dosPath, ShareMode mode, bool* held) {
   return failure;
 }
 
+namespace {
+bool lookingOnly = false;
+}  // namespace
+
+void LookWithoutBreaking(bool on) {
+  lookingOnly = on;
+}
+bool LookingOnly() {
+  return lookingOnly;
+}
+
 FileFailure FailureOn(const DosFile& file, int number) {
   FileFailure failure = FailureOf(number);
   PlaceFailure(file.HostPath, &failure);

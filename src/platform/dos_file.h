@@ -101,16 +101,23 @@ inline void QueueKept(DosFile& file, size_t used) {
 FileFailure FileLength(DosFile& file, int64_t* length);
 FileFailure DeleteDosFile(std::string_view dosPath);
 
-// What an open in `mode` would meet, asked without touching anything (for
-// --check, as the board's account): an existing file is opened with the
-// mode's access alone (no share lock taken, nothing created or emptied)
-// and closed at once; for a missing file that the mode would create, the
-// answer is whether this account may make a file in its directory. The
-// empty failure when the open would be let through, else the failure the
-// open would meet, with its host path. *held tells that the answer is only
-// that another process holds the file now in a share mode that refuses
-// this access (Windows), which a run waits for.
+// What an open in `mode` would meet, asked of the host without opening
+// anything for writing (for --check, as the board's account): the rights
+// of this account on an existing file (access, or the file's attributes and
+// security on Windows), nothing made, emptied or held; for a missing file
+// that the mode would create, whether this account may make a file in its
+// directory. The empty failure when the open would be let through, else
+// the failure the open would meet, with its host path. *held tells that the
+// answer is only that another process holds the file now (a share mode or
+// share lock that refuses this access, or a lease the open would have to
+// break), which a run waits for.
 FileFailure ProbeDosFile(std::string_view dosPath, ShareMode mode, bool* held);
+// While on (--check), every open is for reading only (an open for writing
+// fails with 70), and an open that would break another process's lease on
+// the file is refused at once with 70, "held by another process now", where
+// a run's open waits for the break; no refusal is waited for beyond a
+// moment.
+void LookWithoutBreaking(bool on);
 // The failure `number` of the open `file` in FailureMeaning's words: for
 // what the program itself finds wrong with a file (a record beyond what a
 // store can count).

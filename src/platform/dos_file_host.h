@@ -30,6 +30,8 @@ FileFailure ReadHostAt(int fd, int64_t offset, uint8_t* buffer, size_t size, siz
 FileFailure WriteHostAt(int fd, int64_t offset, const uint8_t* bytes, size_t size);
 FileFailure HostFileLength(int fd, int64_t* length);
 FileFailure DeleteHostFile(const std::string& hostPath);
+// Whether LookWithoutBreaking is on (dos_file.h).
+bool LookingOnly();
 // ProbeDosFile's answer for hostPath (dos_file.h).
 FileFailure ProbeHostFile(const std::string& hostPath, ShareMode mode, bool* held);
 

@@ -4,10 +4,14 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/clock.h"
 #include "platform/dos_file_host.h"
@@ -75,11 +79,82 @@ bool RefusedForAMoment(int error) {
 // go after lease-break-time (/proc/sys/fs/lease-break-time, 45 seconds by
 // default), so a longer refusal is no lease break.
 constexpr double kMomentLimitSeconds = 50;
+// A look (LookWithoutBreaking) never waits that long for anything.
+constexpr double kLookMomentLimitSeconds = 2;
 constexpr double kFirstPauseSeconds = 0.0005;
 constexpr double kLongestPauseSeconds = 0.02;
 
+// What other processes hold on one file now, as /proc/locks lists it
+// (Linux): a lease (Samba's kernel oplock for an SMB client, or any
+// process's F_SETLEASE) and a lock on the share byte.
+struct Holds {
+  bool WriteLease = false;  // a write lease, or one being broken: any open waits for it
+  bool ReadLease = false;   // a read lease: an open for writing waits for it
+  bool ShareLock = false;   // a lock on kShareLockOffset: a run's share lock waits for it
+};
+
+Holds HoldsOn(const struct stat& info) {
+  Holds holds;
+  FILE* locks = std::fopen("/proc/locks", "re");
+  if (locks == nullptr) return holds;
+  char line[256];
+  while (std::fgets(line, sizeof line, locks) != nullptr) {
+    // "<id>: <class> <state> <READ|WRITE|UNLCK> <pid> <major>:<minor>:<inode> <start> <end>";
+    // a waiter's line has "->" after the id.
+    char kind[16] = "";
+    char state[16] = "";
+    char access[16] = "";
+    char pid[24] = "";
+    unsigned major = 0;
+    unsigned minor = 0;
+    unsigned long long inode = 0;
+    char start[24] = "";
+    char end[24] = "";
+    const char* fields = std::strchr(line, ':');
+    if (fields == nullptr) continue;
+    if (std::sscanf(fields + 1, "%15s %15s %15s %23s %x:%x:%llu %23s %23s", kind, state, access,
+                    pid, &major, &minor, &inode, start, end) != 9) {
+      continue;
+    }
+    if (major != major(info.st_dev) || minor != minor(info.st_dev) ||
+        inode != static_cast<unsigned long long>(info.st_ino)) {
+      continue;
+    }
+    if (std::strcmp(kind, "LEASE") == 0) {
+      // A lease being broken lists what it is broken to; until then it is
+      // still the write lease it was.
+      if (std::strcmp(state, "ACTIVE") != 0 || std::strcmp(access, "WRITE") == 0) {
+        holds.WriteLease = true;
+      } else {
+        holds.ReadLease = true;
+      }
+      continue;
+    }
+    const long long first = std::strtoll(start, nullptr, 10);
+    const bool toEnd = std::strcmp(end, "EOF") == 0;
+    const long long last = toEnd ? 0 : std::strtoll(end, nullptr, 10);
+    if (first <= kShareLockOffset && (toEnd || last >= kShareLockOffset)) holds.ShareLock = true;
+  }
+  std::fclose(locks);
+  return holds;
+}
+
+// The failure of an open that a look refuses, so as not to break a lease.
+FileFailure HeldByAnother() {
+  return FailureWithHostText(kPermissionDenied, "held by another process now (a lease on it)");
+}
+
 FileFailure OpenRegularFile(const std::string& hostPath, ShareMode mode, int* fd) {
   struct stat info {};
+  if (LookingOnly()) {
+    // A look opens for reading only, and never breaks another's lease.
+    if (mode != ShareMode::ReadDenyNone) {
+      return FailureWithHostText(kPermissionDenied, "a check opens nothing for writing");
+    }
+    if (stat(hostPath.c_str(), &info) == 0 && IsRegularFile(info) && HoldsOn(info).WriteLease) {
+      return HeldByAnother();
+    }
+  }
   int opened = -1;
   double deadline = -1;
   double pause = kFirstPauseSeconds;
@@ -97,7 +172,8 @@ FileFailure OpenRegularFile(const std::string& hostPath, ShareMode mode, int* fd
     if (error == ENXIO) return FailureOf(kPathFileAccess);
     if (!RefusedForAMoment(error)) return LastFailure();
     const double now = MonotonicSeconds();
-    if (deadline < 0) deadline = now + kMomentLimitSeconds;
+    if (deadline < 0)
+      deadline = now + (LookingOnly() ? kLookMomentLimitSeconds : kMomentLimitSeconds);
     if (now >= deadline) return FailureFromErrno(error);
     SleepSeconds(pause);
     pause = std::min(pause * 2, kLongestPauseSeconds);
@@ -163,28 +239,27 @@ FileFailure DeleteHostFile(const std::string& hostPath) {
 
 FileFailure ProbeHostFile(const std::string& hostPath, ShareMode mode, bool* held) {
   *held = false;
+  const bool writes = mode == ShareMode::ReadWriteDenyWrite || mode == ShareMode::CreateDenyWrite;
   struct stat info {};
   if (stat(hostPath.c_str(), &info) == 0) {
     if (!IsRegularFile(info)) return FailureOf(kPathFileAccess);
-    // The mode's access without O_CREAT, and without the lock: nothing is
-    // made, emptied or held. Locks are byte locks here, so another node's
-    // handle never refuses the open itself.
-    int flags = O_RDONLY;
-    if (mode == ShareMode::ReadWriteDenyWrite) flags = O_RDWR;
-    if (mode == ShareMode::CreateDenyWrite) flags = O_WRONLY;
-    const int fd = open(hostPath.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-      // A lease being broken for this open refuses it for a moment only.
-      if (RefusedForAMoment(errno)) return {};
-      return LastFailure();
+    // Only asked of the host, never opened: an open for writing shows as a
+    // written file to inotify and breaks another process's read lease.
+    int rights = R_OK;
+    if (mode == ShareMode::ReadWriteDenyWrite) rights = R_OK | W_OK;
+    if (mode == ShareMode::CreateDenyWrite) rights = W_OK;
+    if (faccessat(AT_FDCWD, hostPath.c_str(), rights, AT_EACCESS) != 0) return LastFailure();
+    const Holds holds = HoldsOn(info);
+    const bool lockHeld = mode != ShareMode::ReadDenyNone && holds.ShareLock;
+    if (holds.WriteLease || lockHeld || (writes && holds.ReadLease)) {
+      *held = true;
+      return FailureWithHostText(
+          kPermissionDenied,
+          lockHeld ? "held by another process now" : "held by another process now (a lease on it)");
     }
-    close(fd);
     return {};
   }
-  if (errno != ENOENT) return LastFailure();
-  if (mode != ShareMode::ReadWriteDenyWrite && mode != ShareMode::CreateDenyWrite) {
-    return LastFailure();
-  }
+  if (errno != ENOENT || !writes) return LastFailure();
   // The file would be made: its directory must let this account add a name
   // (write) and reach it (search).
   const size_t slash = hostPath.find_last_of('/');

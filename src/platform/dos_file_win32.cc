@@ -73,6 +73,9 @@ bool IsDirectory(const std::wstring& path) {
 }  // namespace
 
 FileFailure OpenHostFile(const std::string& hostPath, ShareMode mode, int* fdOut) {
+  if (LookingOnly() && mode != ShareMode::ReadDenyNone) {
+    return FailureWithHostText(kPermissionDenied, "a check opens nothing for writing");
+  }
   std::wstring path = HostTextToWide(hostPath);
   const WindowsOpen how = WindowsOpenFor(mode);
   HANDLE handle = CreateFileW(path.c_str(), how.DesiredAccess, how.ShareMode, nullptr,
@@ -132,21 +135,81 @@ FileFailure DeleteHostFile(const std::string& hostPath) {
   return {};
 }
 
+namespace {
+
+// Whether this account's token is granted `wanted` (generic file rights) on
+// `path` by its security descriptor, asked without opening it: the failure
+// 70 when not.
+FileFailure CheckRights(const std::wstring& path, DWORD wanted) {
+  constexpr SECURITY_INFORMATION kWhat =
+      OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+  DWORD needed = 0;
+  GetFileSecurityW(path.c_str(), kWhat, nullptr, 0, &needed);
+  if (needed == 0) {
+    const DWORD error = GetLastError();
+    // A file system that keeps no security (FAT, some shares) refuses nobody.
+    if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) return {};
+    return FailureFromWindowsError(error);
+  }
+  std::string descriptor(needed, '\0');
+  auto* security = reinterpret_cast<PSECURITY_DESCRIPTOR>(descriptor.data());
+  if (!GetFileSecurityW(path.c_str(), kWhat, security, needed, &needed)) return LastFailure();
+  HANDLE process = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY | TOKEN_DUPLICATE, &process)) {
+    return LastFailure();
+  }
+  HANDLE token = nullptr;
+  const BOOL duplicated = DuplicateToken(process, SecurityImpersonation, &token);
+  CloseHandle(process);
+  if (!duplicated) return LastFailure();
+  GENERIC_MAPPING mapping = {FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE,
+                             FILE_ALL_ACCESS};
+  DWORD access = wanted;
+  MapGenericMask(&access, &mapping);
+  PRIVILEGE_SET privileges{};
+  DWORD privilegesSize = sizeof privileges;
+  DWORD granted = 0;
+  BOOL allowed = FALSE;
+  const BOOL asked = AccessCheck(security, token, access, &mapping, &privileges, &privilegesSize,
+                                 &granted, &allowed);
+  const DWORD error = GetLastError();
+  CloseHandle(token);
+  if (!asked) return FailureFromWindowsError(error);
+  if (!allowed) return FailureFromWindowsError(ERROR_ACCESS_DENIED);
+  return {};
+}
+
+}  // namespace
+
 FileFailure ProbeHostFile(const std::string& hostPath, ShareMode mode, bool* held) {
   *held = false;
   const std::wstring path = HostTextToWide(hostPath);
   constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  const bool writes = mode == ShareMode::ReadWriteDenyWrite || mode == ShareMode::CreateDenyWrite;
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FailureOf(kPathFileAccess);
-    // The table's access, sharing everything and opening only what is
-    // there, with no lock: nothing is made, emptied or held.
-    HANDLE handle = CreateFileW(path.c_str(), WindowsOpenFor(mode).DesiredAccess, kShareAll,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (writes && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      return FailureWithHostText(kPermissionDenied, "the file has the Read-only attribute");
+    }
+    if (FileFailure failure = CheckRights(path, WindowsOpenFor(mode).DesiredAccess)) {
+      return failure;
+    }
+    // Opened for reading only and with no lock, for a moment: another
+    // handle that denies reading refuses it, and for a mode that writes, so
+    // does another handle that writes (a node's update or display handle),
+    // since this one shares no writing, as the run's own open would not.
+    // Nothing is made, emptied, written or held.
+    const DWORD share = writes ? FILE_SHARE_READ : kShareAll;
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
       // Another handle's share mode, not this account's rights.
-      if (error == ERROR_SHARING_VIOLATION) *held = true;
+      if (error == ERROR_SHARING_VIOLATION) {
+        *held = true;
+        return FailureWithHostText(kPermissionDenied, "held by another process now");
+      }
       return FailureFromWindowsError(error);
     }
     const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
@@ -154,16 +217,11 @@ FileFailure ProbeHostFile(const std::string& hostPath, ShareMode mode, bool* hel
     return disk ? FileFailure{} : FailureOf(kPathFileAccess);
   }
   const DWORD error = GetLastError();
-  const bool creates = mode == ShareMode::ReadWriteDenyWrite || mode == ShareMode::CreateDenyWrite;
-  if (error != ERROR_FILE_NOT_FOUND || !creates) return FailureFromWindowsError(error);
+  if (error != ERROR_FILE_NOT_FOUND || !writes) return FailureFromWindowsError(error);
   // The file would be made: its directory must let this account add a file.
   const size_t slash = path.find_last_of(L"\\/");
   const std::wstring directory = slash == std::wstring::npos ? L"." : path.substr(0, slash + 1);
-  HANDLE handle = CreateFileW(directory.c_str(), FILE_ADD_FILE, kShareAll, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return LastFailure();
-  CloseHandle(handle);
-  return {};
+  return CheckRights(directory, FILE_ADD_FILE);
 }
 
 FileFailure ReadHostAt(int fd, int64_t offset, uint8_t* buffer, size_t size, size_t* got) {

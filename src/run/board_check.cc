@@ -40,6 +40,19 @@ constexpr int64_t kMakewildBytesRead = makewild::kHighestConferenceOffset + 2;
 struct Checker {
   CheckReport Report;
 
+  // A check reads as a run reads, opens nothing for writing and breaks
+  // nobody's lease; a report a reader would show is taken down instead.
+  Checker() {
+    TakeDownReports(true);
+    LookWithoutBreaking(true);
+  }
+  ~Checker() {
+    LookWithoutBreaking(false);
+    TakeDownReports(false);
+  }
+  Checker(const Checker&) = delete;
+  Checker& operator=(const Checker&) = delete;
+
   void Fact(const std::string& label, const std::string& text) {
     std::string line = label;
     if (line.size() < 22) line.resize(22, ' ');
@@ -66,18 +79,33 @@ std::string HostPathOf(std::string_view dosPath, bool* ok, std::string* why) {
 
 // Opens the file for reading and closes it again: the empty failure with
 // *hostPath the file's host path, or the failure of the open, its host path
-// and reason also in *hostPath and *reason.
-FileFailure TryReading(std::string_view dosPath, std::string* hostPath, std::string* reason) {
-  DosFile probe;
-  FileFailure failure = OpenDosFile(dosPath, ShareMode::ReadDenyNone, &probe);
-  if (failure) {
-    *hostPath = failure.HostPath;
-    *reason = failure.Reason;
-  } else {
-    *hostPath = HostPathForPeople(probe.HostPath);
-    CloseDosFile(&probe);
+// and reason also in *hostPath and *reason. A file another process holds
+// now in a way a read would disturb (a lease the open would break) is not
+// opened: *held tells, and the failure says so.
+FileFailure TryReading(std::string_view dosPath, std::string* hostPath, std::string* reason,
+                       bool* held = nullptr) {
+  bool heldNow = false;
+  FileFailure failure = ProbeDosFile(dosPath, ShareMode::ReadDenyNone, &heldNow);
+  if (held != nullptr) *held = heldNow;
+  if (!heldNow) {
+    DosFile probe;
+    failure = OpenDosFile(dosPath, ShareMode::ReadDenyNone, &probe);
+    if (!failure) {
+      *hostPath = HostPathForPeople(probe.HostPath);
+      CloseDosFile(&probe);
+      return failure;
+    }
   }
+  *hostPath = failure.HostPath;
+  *reason = failure.Reason;
   return failure;
+}
+
+// The note for a board file another process holds now: a run waits for it.
+void NoteHeld(Checker& c, const std::string& name) {
+  c.Note(name +
+         " is held by another process now: a run waits until it lets go; the check "
+         "leaves it alone");
 }
 
 int64_t LengthOf(std::string_view dosPath) {
@@ -193,9 +221,12 @@ DropFileCall CheckDropFile(Checker& c, const FileNames& names, const LocalDateTi
   const std::string dosPath = std::string(kCurrentPrefix) + names.DropFile;
   std::string host;
   std::string reason;
-  if (const FileFailure failure = TryReading(dosPath, &host, &reason)) {
+  bool held = false;
+  if (const FileFailure failure = TryReading(dosPath, &host, &reason, &held)) {
     c.Fact(names.DropFile, host + ": " + reason);
-    if (IsMissing(failure)) {
+    if (held) {
+      NoteHeld(c, names.DropFile);
+    } else if (IsMissing(failure)) {
       c.Note("no " + names.DropFile + " in the current directory (" + host +
              "): a run now records no caller. Between calls, under -k, that is as it should "
              "be; else start visitlog in the node's work directory, where the board writes " +
@@ -252,7 +283,13 @@ void CheckStore(Checker& c, const BbsConfig& config, const FileNames& names,
   const FileFailure update = ProbeDosFile(dosPath, ShareMode::ReadWriteDenyWrite, &held);
   std::string host;
   std::string reason;
-  if (const FileFailure failure = TryReading(dosPath, &host, &reason)) {
+  bool readHeld = false;
+  if (const FileFailure failure = TryReading(dosPath, &host, &reason, &readHeld)) {
+    if (readHeld) {
+      c.Fact(names.StoreFile, host + ": " + reason);
+      NoteHeld(c, names.StoreFile);
+      return;
+    }
     if (failure.Number == kPathNotFound) {
       // The data directory's own problem, told with it.
       c.Fact(names.StoreFile, host + ": " + reason);
@@ -293,7 +330,7 @@ void CheckStore(Checker& c, const BbsConfig& config, const FileNames& names,
                   " cannot be opened for reading and writing by this account",
               "give the board's account write access to " + host);
   }
-  if (held) c.Note(names.StoreFile + " is held by another process now; a run waits for it");
+  if (held) NoteHeld(c, names.StoreFile);
   const StoreHeader header = DecodeStoreHeader(bytes);
   const CalendarDate date = BuildCalendarDate(now.Year, now.Month, now.Day);
   const CurrentDays days = CurrentDaysAt(date, now);
@@ -340,7 +377,13 @@ void CheckExclusions(Checker& c, const FileNames& names) {
   const std::string dosPath = std::string(kHomePrefix) + names.ExclusionFile;
   std::string host;
   std::string reason;
-  const FileFailure open = TryReading(dosPath, &host, &reason);
+  bool held = false;
+  const FileFailure open = TryReading(dosPath, &host, &reason, &held);
+  if (held) {
+    c.Fact(names.ExclusionFile, host + ": " + reason);
+    NoteHeld(c, names.ExclusionFile);
+    return;
+  }
   if (open.Number == kFileNotFound || open.Number == kPathNotFound) {
     c.Fact(names.ExclusionFile, host + ": " + reason + "; nobody is left out by name");
     return;
@@ -364,16 +407,20 @@ void CheckExclusions(Checker& c, const FileNames& names) {
   for (int i = 0; i < list.Count; ++i) c.Fact("", RightTrimBlanks(list.Entries[i]));
 }
 
-// A board file as a reader can open it: the failure when not.
+// A board file as a reader can open it: the failure when not (*held when
+// only another process's hold stops it now).
 FileFailure CheckBoardFile(Checker& c, const std::string& name, const std::string& dosPath,
-                           const std::string& whenMissing = "") {
+                           const std::string& whenMissing = "", bool* held = nullptr) {
   std::string host;
   std::string reason;
-  FileFailure failure = TryReading(dosPath, &host, &reason);
+  bool heldNow = false;
+  FileFailure failure = TryReading(dosPath, &host, &reason, &heldNow);
+  if (held != nullptr) *held = heldNow;
   if (!failure) {
     c.Fact(name, host + ": readable");
   } else {
     c.Fact(name, host + ": " + reason + (IsMissing(failure) ? whenMissing : ""));
+    if (heldNow) NoteHeld(c, name);
   }
   return failure;
 }
@@ -381,8 +428,10 @@ FileFailure CheckBoardFile(Checker& c, const std::string& name, const std::strin
 // The files a run reads only for a caller it records: a failure there ends
 // that run with its report, before the append, so the caller is lost.
 void CheckCallersFiles(Checker& c, const BbsConfig& config, const FileNames& names) {
+  bool held = false;
   if (const FileFailure failure =
-          CheckBoardFile(c, names.UserFile, config.DataPath + names.UserFile)) {
+          CheckBoardFile(c, names.UserFile, config.DataPath + names.UserFile, "", &held);
+      failure && !held) {
     c.Problem(
         "a run that records a caller now ends with the error-line report 60000 and loses "
         "the caller: " +
@@ -393,8 +442,8 @@ void CheckCallersFiles(Checker& c, const BbsConfig& config, const FileNames& nam
   }
   const std::string log = ActivityLogName(names, config.NodeNumber);
   const FileFailure failure = CheckBoardFile(c, log, std::string(kHomePrefix) + log,
-                                             "; the caller is recorded as not dropped");
-  if (failure && !IsMissing(failure)) {
+                                             "; the caller is recorded as not dropped", &held);
+  if (failure && !IsMissing(failure) && !held) {
     c.Problem(
         "a run that records a caller now ends with the error-line report 10082 and loses "
         "the caller: " +
@@ -465,7 +514,12 @@ CheckReport CheckBoard(std::string_view boardLine, const LocalDateTime& now) {
   c.Fact("board home", HostPathOf(kHomePrefix, &homeOk, nullptr));
 
   const std::string configPath = std::string(kHomePrefix) + names.ConfigFile;
-  CheckBoardFile(c, names.ConfigFile, configPath);
+  bool held = false;
+  CheckBoardFile(c, names.ConfigFile, configPath, "", &held);
+  if (held) {
+    c.Report.Unfinished = names.ConfigFile + " is held by another process now";
+    return c.Report;
+  }
   BbsConfig config;
   std::string failure = UnderCheck([&] { config = ReadBbsConfig(names); });
   if (!failure.empty()) {
@@ -499,7 +553,12 @@ CheckReport CheckBoard(std::string_view boardLine, const LocalDateTime& now) {
     return c.Report;
   }
 
-  CheckBoardFile(c, names.ConferenceFile, std::string(kHomePrefix) + names.ConferenceFile);
+  CheckBoardFile(c, names.ConferenceFile, std::string(kHomePrefix) + names.ConferenceFile, "",
+                 &held);
+  if (held) {
+    c.Report.Unfinished = names.ConferenceFile + " is held by another process now";
+    return c.Report;
+  }
   failure = UnderCheck([&] { ReadConferenceDirs(options.Conference, names, &config); });
   if (!failure.empty()) {
     const FileFailure& stop = TheRunOutcome().ReportFailure;
@@ -574,7 +633,10 @@ int RunBoardCheck(std::string_view boardLine) {
     ConsoleWrite(line);
     ConsoleLineEnd();
   }
-  if (report.Problems.empty()) {
+  if (!report.Unfinished.empty()) {
+    ConsoleWrite("Checked no further: " + report.Unfinished + ".");
+    ConsoleLineEnd();
+  } else if (report.Problems.empty()) {
     ConsoleWrite("No problem found.");
     ConsoleLineEnd();
   }
@@ -583,7 +645,7 @@ int RunBoardCheck(std::string_view boardLine) {
     ConsoleLineEnd();
   }
   ConsoleFinish();
-  return report.Problems.empty() ? 0 : 1;
+  return report.Problems.empty() && report.Unfinished.empty() ? 0 : 1;
 }
 
 }  // namespace visitlog

@@ -19,6 +19,9 @@ struct CheckReport {
   std::vector<std::string> Lines;     // what a run would use, one fact a line
   std::vector<std::string> Notes;     // "NOTE: ..."
   std::vector<std::string> Problems;  // "PROBLEM: ...; fix: ..."
+  // Why the check stopped before the end ("" when it went through): a
+  // file it needs that another process holds now, which it leaves alone.
+  std::string Unfinished;
 };
 
 // `boardLine` is the command line after "--check" (as the board would pass
@@ -26,7 +29,7 @@ struct CheckReport {
 CheckReport CheckBoard(std::string_view boardLine, const LocalDateTime& now);
 
 // Prints the report on the console; returns the exit status (0: no problem,
-// notes or not; 1: a problem).
+// notes or not; 1: a problem, or a check that could not go to the end).
 int RunBoardCheck(std::string_view boardLine);
 
 }  // namespace visitlog

@@ -147,10 +147,17 @@ TEST(DosFileWin32Test, DeletingAFileAnotherNodeHoldsIsRefused) {
   EXPECT_FALSE(tools::FileExists(path));
 }
 
-// --check's question to Windows: another node's handle that denies writing
-// refuses the store's update for the moment only, and is told apart; for a
-// read-only file the answer is the open's own (Wine run as root lets root
-// write it, as its open does).
+// Whether this is Wine rather than Windows itself.
+bool UnderWine() {
+  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// --check's question to Windows: another node's handle that writes refuses
+// the store's update for the moment only, and is told apart; a file with
+// the Read-only attribute refuses every open for writing on Windows, and is
+// told by its attribute (Wine run as root lets root write it all the same).
+// The question opens nothing for writing, so the file stays as it was.
 TEST(DosFileWin32Test, ProbeTellsARefusalFromAnotherNodesHandle) {
   TempTree tree;
   const std::string store = tree.Join("VISITLOG.DAT");
@@ -158,19 +165,27 @@ TEST(DosFileWin32Test, ProbeTellsARefusalFromAnotherNodesHandle) {
   bool held = true;
   EXPECT_EQ(ProbeDosFile(store, ShareMode::ReadWriteDenyWrite, &held).Number, kNoFailure);
   EXPECT_FALSE(held);
-  {
-    DosFile other;
-    ASSERT_EQ(OpenDosFile(store, ShareMode::ReadWriteDenyWrite, &other).Number, kNoFailure);
-    EXPECT_EQ(ProbeDosFile(store, ShareMode::ReadWriteDenyWrite, &held).Number, kPermissionDenied);
+  for (const ShareMode other : {ShareMode::ReadWriteDenyWrite, ShareMode::CreateDenyWrite}) {
+    DosFile handle;
+    ASSERT_EQ(OpenDosFile(store, other, &handle).Number, kNoFailure);
+    const FileFailure probed = ProbeDosFile(store, ShareMode::ReadWriteDenyWrite, &held);
+    EXPECT_EQ(probed.Number, kPermissionDenied);
+    EXPECT_EQ(probed.Reason, "held by another process now");
     EXPECT_TRUE(held) << "another node's handle";
     EXPECT_EQ(ProbeDosFile(store, ShareMode::ReadDenyNone, &held).Number, kNoFailure);
+    EXPECT_FALSE(held);
   }
+  WriteFileBytes(store, "twelve bytes");
   ASSERT_TRUE(SetFileAttributesA(store.c_str(), FILE_ATTRIBUTE_READONLY));
-  const int probed = ProbeDosFile(store, ShareMode::ReadWriteDenyWrite, &held).Number;
-  EXPECT_FALSE(held) << "the file's own attribute";
-  {
+  for (const ShareMode mode : {ShareMode::ReadWriteDenyWrite, ShareMode::CreateDenyWrite}) {
+    const FileFailure probed = ProbeDosFile(store, mode, &held);
+    EXPECT_EQ(probed.Number, kPermissionDenied);
+    EXPECT_NE(probed.Reason.find("Read-only attribute"), std::string::npos) << probed.Reason;
+    EXPECT_FALSE(held) << "the file's own attribute";
+  }
+  if (!UnderWine()) {
     DosFile update;
-    EXPECT_EQ(probed, OpenDosFile(store, ShareMode::ReadWriteDenyWrite, &update).Number);
+    EXPECT_EQ(OpenDosFile(store, ShareMode::ReadWriteDenyWrite, &update).Number, kPermissionDenied);
   }
   EXPECT_EQ(ProbeDosFile(store, ShareMode::ReadDenyNone, &held).Number, kNoFailure);
   ASSERT_TRUE(SetFileAttributesA(store.c_str(), FILE_ATTRIBUTE_NORMAL));

@@ -28,14 +28,15 @@ void SleepFor(double seconds) {
 }
 
 // The holder's body, in the forked child: only calls that are safe there.
-[[noreturn]] void HoldLease(const char* path, double releaseAfter, int control, int reports) {
+[[noreturn]] void HoldLease(const char* path, double releaseAfter, int kind, int control,
+                            int reports) {
   // The break is told by SIGIO, whose default action would end the holder.
   sigset_t breakSignal;
   sigemptyset(&breakSignal);
   sigaddset(&breakSignal, SIGIO);
   sigprocmask(SIG_BLOCK, &breakSignal, nullptr);
   const int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0 || fcntl(fd, F_SETLEASE, F_WRLCK) != 0) {
+  if (fd < 0 || fcntl(fd, F_SETLEASE, kind) != 0) {
     const char said[2] = {kRefused, static_cast<char>(errno)};
     (void)!write(reports, said, sizeof said);
     _exit(1);
@@ -62,7 +63,7 @@ void SleepFor(double seconds) {
 
 }  // namespace
 
-LeaseHolder::LeaseHolder(const std::string& path, double releaseAfterSeconds) {
+LeaseHolder::LeaseHolder(const std::string& path, double releaseAfterSeconds, Kind kind) {
   int control[2];
   int reports[2];
   if (pipe2(control, O_CLOEXEC) != 0 || pipe2(reports, O_CLOEXEC) != 0) {
@@ -73,7 +74,8 @@ LeaseHolder::LeaseHolder(const std::string& path, double releaseAfterSeconds) {
   if (pid_ == 0) {
     close(control[1]);
     close(reports[0]);
-    HoldLease(path.c_str(), releaseAfterSeconds, control[0], reports[1]);
+    HoldLease(path.c_str(), releaseAfterSeconds, kind == Kind::Read ? F_RDLCK : F_WRLCK, control[0],
+              reports[1]);
   }
   close(control[0]);
   close(reports[1]);

@@ -17,8 +17,10 @@ class LeaseHolder {
   // Takes the lease on `path` (an existing regular file owned by this user,
   // open nowhere else); lets go `releaseAfterSeconds` after a break begins,
   // or never when it is negative (the kernel then takes the lease away
-  // itself after /proc/sys/fs/lease-break-time).
-  LeaseHolder(const std::string& path, double releaseAfterSeconds);
+  // itself after /proc/sys/fs/lease-break-time). A read lease (an SMB
+  // client's level II oplock) is broken only by an open for writing.
+  enum class Kind { Write, Read };
+  LeaseHolder(const std::string& path, double releaseAfterSeconds, Kind kind = Kind::Write);
   ~LeaseHolder();
   LeaseHolder(const LeaseHolder&) = delete;
   LeaseHolder& operator=(const LeaseHolder&) = delete;
