@@ -37,7 +37,11 @@ std::vector<std::string> SysopMessages(const RunOutcome& o) {
 
 std::string OutcomeSummary(const RunOutcome& o) {
   if (o.Help) return "help shown";
-  if (o.CommandLineError != 0) return "command-line error " + std::to_string(o.CommandLineError);
+  if (o.CommandLineError != 0) {
+    return o.CommandLineErrorText.empty()
+               ? "command-line error " + std::to_string(o.CommandLineError)
+               : "command-line error: " + o.CommandLineErrorText;
+  }
   std::string caller = o.CallerSummary;
   if (!o.ExclusionListNotRead.empty()) caller += "; " + ExclusionListNotReadText(o);
   if (!o.Report.empty()) caller += "; report " + o.Report + FailurePlaceText(o.ReportFailure);

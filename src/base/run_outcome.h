@@ -18,7 +18,7 @@ struct RunOutcome {
   // run log's line.
   std::string CallerMessage;
   std::string CallerSummary;
-  int Node = 0;
+  int Node = 0;  // as WCNODEID gives it, then as the run resolved it; 0 unknown
   // What kept a VISITLOG.NOT that is there from being read ("" when it was
   // read or is not there): the run went on without it.
   std::string ExclusionListNotRead;
@@ -28,6 +28,7 @@ struct RunOutcome {
   std::string Report;
   FileFailure ReportFailure;
   int CommandLineError = 0;
+  std::string CommandLineErrorText;  // the error's own message
   bool Help = false;
   bool Halted = false;
   bool Completed = false;

@@ -68,7 +68,9 @@ std::string PrepareCommandLine(std::string_view rawLine) {
 }
 
 bool IsHelpRequest(std::string_view preparedLine) {
-  return preparedLine.empty() || preparedLine == "?";
+  // "/?" and "-?" are how DOS and Windows programs are asked for their help.
+  return preparedLine.empty() || preparedLine == "?" || preparedLine == "/?" ||
+         preparedLine == "-?";
 }
 
 SplitResult SplitArguments(std::string_view line) {

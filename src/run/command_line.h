@@ -43,7 +43,7 @@ struct SplitResult {
 
 // The line as parsed: letters a to z upper-cased, leading blanks removed.
 std::string PrepareCommandLine(std::string_view rawLine);
-// True for an empty line (blanks only) or exactly "?".
+// True for an empty line (blanks only) or exactly "?", "/?" or "-?".
 bool IsHelpRequest(std::string_view preparedLine);
 
 SplitResult SplitArguments(std::string_view line);

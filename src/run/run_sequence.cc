@@ -48,6 +48,12 @@ void RunSteps(std::string_view commandLine, CaptureOutcome* capture) {
   ConsoleFlush();
 
   RunOutcome& outcome = TheRunOutcome();
+  // The node as WCNODEID gives it, for a run that ends before the board's
+  // configuration gives the rest.
+  BbsConfig early;
+  early.NodeNumber = 0;
+  ResolveNodeNumber(std::getenv("WCNODEID"), &early);
+  outcome.Node = early.NodeNumber;
   std::string line = PrepareCommandLine(commandLine);
   if (IsHelpRequest(line)) {
     outcome.Help = true;
@@ -56,6 +62,7 @@ void RunSteps(std::string_view commandLine, CaptureOutcome* capture) {
   RunOptions options;
   if (int error = ParseCommandLine(line, &options)) {
     outcome.CommandLineError = error;
+    outcome.CommandLineErrorText = CommandLineMessage(error);
     ShowCommandLineError(error, line);
   }
   SetQuietMode(options.Quiet);
@@ -63,9 +70,13 @@ void RunSteps(std::string_view commandLine, CaptureOutcome* capture) {
 
   FileNames names = LoadFileNames();
   BbsConfig config = ReadBbsConfig(names);
+  early.NodeNumber = config.NodeNumber;
+  ResolveNodeNumber(std::getenv("WCNODEID"), &early);
+  outcome.Node = early.NodeNumber;
   ServeTimerEvents();
   if (int error = CheckConferenceBound(options.Conference, config.HighestConference)) {
     outcome.CommandLineError = error;
+    outcome.CommandLineErrorText = CommandLineMessage(error);
     ShowCommandLineError(error, line);
   }
   ReadConferenceDirs(options.Conference, names, &config);

@@ -27,7 +27,7 @@ using visitlog::viewer::WriteOutput;
 constexpr char kUsage[] =
     "usage: bbsview [--term|--text|--html|--ansi] FILE.BBS [-o OUT]\n"
     "       bbsview --store VISITLOG.DAT [--table|--csv|--json] [-o OUT]\n"
-    "       bbsview --help | --version\n";
+    "       bbsview --help (or -h, -?, /?) | --version\n";
 
 constexpr char kFormsHelp[] =
     "\n"
@@ -127,7 +127,8 @@ int ParseOptions(int argc, char** argv, Options* options) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     Form form = Form::Unset;
-    if (a == "-h" || a == "--help") {
+    // "/?" and "-?" as DOS and Windows programs take them, and "?" alone.
+    if (a == "-h" || a == "--help" || a == "-?" || a == "/?" || a == "?") {
       std::cout << kUsage << kFormsHelp;
       return 0;
     } else if (a == "--version") {

@@ -4,6 +4,7 @@
 // whole line per run even when many nodes end at once.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -229,6 +230,50 @@ TEST_F(RunOutcomeTest, ALineTheDiskCannotTakeWholeIsNotAddedInPart) {
   // could not take); this one finds it stored.
   EXPECT_EQ(lines[1000].substr(0, 70),
             "2026-12-22 14:32:00 node 1 | not recorded: John Doe already recorded |");
+}
+
+// A run that ends at its command line: the log says which error by its own
+// words, and the node as WCNODEID gives it (else as the board's
+// configuration does, once it is read; 0 before that).
+TEST_F(RunOutcomeTest, TheRunLogNamesACommandLineErrorAndTheNode) {
+  struct Case {
+    std::vector<std::string> Arguments;
+    std::optional<std::string> Node;  // WCNODEID
+    std::string Expected;             // the log line up to its listing
+  };
+  const std::vector<Case> cases = {
+      {{"TODAY", "/B", "/D"},
+       "7",
+       "node 7 | command-line error: Switch /B and /D cannot appear both |"},
+      {{"TO.DAY"},
+       "12",
+       "node 12 | command-line error: Display File name is NOT a valid DOS name |"},
+      {{"TO.DAY"},
+       std::nullopt,
+       "node 0 | command-line error: Display File name is NOT a valid DOS name |"},
+      // Refused once MAKEWILD.DAT is read: its node byte (1) without WCNODEID.
+      {{"TODAY", "-c:9"}, "7", "node 7 | command-line error: Conference number too high |"},
+      {{"TODAY", "-c:9"},
+       std::nullopt,
+       "node 1 | command-line error: Conference number too high |"},
+      {{"/?"}, "7", "node 7 | help shown |"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Expected);
+    tools::RemoveTree(LogPath());
+    test_support::RunSetup setup;
+    setup.Arguments = c.Arguments;
+    setup.Directory = board_.NodeDir(1);
+    setup.Environment["WCNODEID"] = c.Node;
+    setup.Environment["TZ"] = "UTC";
+    setup.Environment["VISITLOG_LOG"] = LogPath();
+    setup.FakeTime = kInTime;
+    const test_support::RunResult result = test_support::RunVisitlog(setup);
+    EXPECT_EQ(result.ExitStatus, 0);
+    const std::vector<std::string> lines = Lines(tools::ReadFileBytes(LogPath()));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(20, c.Expected.size() + 12), c.Expected + " no listing ") << lines[0];
+  }
 }
 
 TEST_F(RunOutcomeTest, ThirtyTwoNodesEndingAtOnceWriteThirtyTwoWholeLines) {

@@ -56,7 +56,8 @@ TEST(RunOutcomeLinesTest, TheRunLogLineCarriesTheCallersWords) {
   EXPECT_EQ(OutcomeSummary(o), "help shown");
   o.Help = false;
   o.CommandLineError = 3;
-  EXPECT_EQ(OutcomeSummary(o), "command-line error 3");
+  o.CommandLineErrorText = "Too many occurences of /D switch";
+  EXPECT_EQ(OutcomeSummary(o), "command-line error: Too many occurences of /D switch");
 }
 
 }  // namespace

@@ -98,12 +98,18 @@ TEST(SplitArgumentsTest, SwitchMarksStartArguments) {
   EXPECT_TRUE(SplitArguments("1 2 3 4 5 6 7 8 9 10 11").TooMany);
 }
 
-TEST(CommandLineTest, HelpRequestIsEmptyOrQuestionMarkOnly) {
+TEST(CommandLineTest, HelpRequestIsEmptyOrAQuestionMarkAlone) {
   EXPECT_TRUE(IsHelpRequest(PrepareCommandLine("")));
   EXPECT_TRUE(IsHelpRequest(PrepareCommandLine("    ")));
   EXPECT_TRUE(IsHelpRequest(PrepareCommandLine("?")));
   EXPECT_TRUE(IsHelpRequest(PrepareCommandLine("  ?")));
   EXPECT_FALSE(IsHelpRequest(PrepareCommandLine("? ")));
+  EXPECT_TRUE(IsHelpRequest(PrepareCommandLine("/?")));
+  EXPECT_TRUE(IsHelpRequest(PrepareCommandLine("-?")));
+  EXPECT_TRUE(IsHelpRequest(PrepareCommandLine(" /?")));
+  for (const char* line : {"/? ", "/?/?", "-??", "?/", "//?", "-? -q", "TODAY /?"}) {
+    EXPECT_FALSE(IsHelpRequest(PrepareCommandLine(line))) << line;
+  }
   EXPECT_FALSE(IsHelpRequest(PrepareCommandLine("\t")));
 }
 

@@ -35,16 +35,19 @@ std::string HelpOutput() {
   return text;
 }
 
+// On the host's own clock: the help never waits, where a command-line
+// error would pause ten seconds.
 TEST(RunSequenceTest, HelpForEmptyBlankAndQuestionMark) {
   tools::TempTree empty;
-  const std::vector<std::vector<std::string>> lines = {{}, {"   "}, {"?"}, {" ", "?"}};
+  const std::vector<std::vector<std::string>> lines = {{},     {"   "}, {"?"},      {" ", "?"},
+                                                       {"/?"}, {"-?"},  {" ", "/?"}};
   for (const auto& arguments : lines) {
     RunSetup setup;
     setup.Arguments = arguments;
     setup.Directory = empty.Path();
     test_support::RunResult result = RunVisitlog(setup);
     EXPECT_EQ(result.ExitStatus, 0);
-    EXPECT_EQ(result.Out, HelpOutput()) << arguments.size();
+    EXPECT_EQ(result.Out, HelpOutput()) << (arguments.empty() ? "" : arguments.back());
     EXPECT_EQ(result.Err, "");
     EXPECT_LT(result.Seconds, 5);
   }

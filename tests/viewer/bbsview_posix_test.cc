@@ -171,6 +171,13 @@ TEST(BbsviewProgram, HelpListsEveryFormAndVersionSaysWhichOne) {
                            "--json", "-o OUT", "--version"}) {
     EXPECT_NE(help.Out.find(text), std::string::npos) << text;
   }
+  // The ways DOS and Windows programs are asked for help give the same.
+  for (const char* asked : {"-h", "-?", "/?", "?"}) {
+    RunResult same = RunBbsview(tree, {asked});
+    EXPECT_EQ(same.ExitStatus, 0) << asked;
+    EXPECT_EQ(same.Out, help.Out) << asked;
+    EXPECT_EQ(same.Err, "") << asked;
+  }
   RunResult version = RunBbsview(tree, {"--version"});
   EXPECT_EQ(version.ExitStatus, 0);
   EXPECT_EQ(version.Out, "bbsview, VISITLOG version 3.36\n");
