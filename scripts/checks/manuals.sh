@@ -7,8 +7,11 @@
 # scripts/manuals.sh and commit what it writes); it finds every runnable text
 # of a source, by its name, in each printed form (the man page as man shows
 # it, the Windows text) exactly as the source has it, and no runnable text
-# there that the source does not mark; and the README and the Windows guide
-# name each of their runnable texts once.
+# there that the source does not mark; every section a printed manual
+# sends the sysop to ("see RUN LOG") is one of its headings, and so is
+# every section the README and the Windows guide list for the sysop's
+# first steps; and the README and the Windows guide name each of their
+# runnable texts once.
 #
 # Ends with "manuals: N passed, M failed".
 set -uo pipefail
@@ -90,6 +93,47 @@ names_once() {
   scripts/runnable-text.sh "$1" >"$work/names" && cat "$work/names"
 }
 
+# headings PRINTED: a printed manual's section headings, one a line (the
+# man page as man shows it).
+headings() {
+  case "$1" in
+    *.1) MANWIDTH=200 LC_ALL=C.UTF-8 man -l "$1" 2>/dev/null ;;
+    *) cat "$1" ;;
+  esac | grep -E "^[A-Z][A-Z0-9 '.,-]*[A-Z]$"
+}
+
+# sections_exist PRINTED [NAMES]: every section NAMES gives (one a line, at
+# least one), or else every one PRINTED refers to with "see X" ("see X
+# under Y" refers to Y), is a heading of PRINTED.
+sections_exist() {
+  local printed=$1 names=${2:-}
+  headings "$printed" >"$work/headings"
+  {
+    if [ -n "$names" ]; then
+      cat "$names"
+    else
+      case "$printed" in
+        *.1) MANWIDTH=200 LC_ALL=C.UTF-8 man -l "$printed" 2>/dev/null ;;
+        *) cat "$printed" ;;
+      esac | tr -s ' \n' '  ' |
+        grep -oP "\bsee [A-Z][A-Z0-9'.-]+( [A-Z][A-Z0-9'.-]+)*( under [A-Z]+( [A-Z]+)*)?" |
+        sed -e 's/^see //' -e 's/.* under //'
+    fi
+  } | sort -u >"$work/named"
+  if [ -n "$names" ] && [ ! -s "$work/named" ]; then
+    echo "$names: no section named"
+    return 1
+  fi
+  echo "$printed: $(wc -l <"$work/named") sections named"
+  ! grep -vxF -f "$work/headings" "$work/named" | sed 's/^/no such section: /' | grep .
+}
+
+# The sections a newcomer's page sends the sysop to: README.md's numbered
+# list and README.TXT's list, each item opening with a section's name.
+grep -oP '^[0-9]+\. \K[A-Z][A-Z'"'"' -]*[A-Z](?=:)' README.md >"$work/readme.sections"
+tr -d '\r' <packaging/windows/README.TXT | grep -oP '^  - \K[A-Z][A-Z'"'"' -]*[A-Z](?=:)' \
+  >"$work/readme-txt.sections"
+
 mkdir -p "$work/printed"
 check "scripts/manuals.sh prints the manuals" scripts/manuals.sh "$work/printed"
 for page in visitlog bbsview; do
@@ -99,7 +143,14 @@ for page in visitlog bbsview; do
     runnable_texts_printed "man/$page.md" linux "man/$page.1"
   check "packaging/windows/${page^^}.TXT prints the runnable texts of man/$page.md" \
     runnable_texts_printed "man/$page.md" windows "packaging/windows/${page^^}.TXT"
+  check "man/$page.1 refers only to its own sections" sections_exist "man/$page.1"
+  check "packaging/windows/${page^^}.TXT refers only to its own sections" \
+    sections_exist "packaging/windows/${page^^}.TXT"
 done
+check "README.md sends the sysop to sections of man/visitlog.1" \
+  sections_exist man/visitlog.1 "$work/readme.sections"
+check "packaging/windows/README.TXT sends the sysop to sections of VISITLOG.TXT" \
+  sections_exist packaging/windows/VISITLOG.TXT "$work/readme-txt.sections"
 check "README.md names each runnable text once" names_once README.md
 check "packaging/windows/README.TXT names each runnable text once" \
   names_once packaging/windows/README.TXT
