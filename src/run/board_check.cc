@@ -41,15 +41,9 @@ struct Checker {
   CheckReport Report;
 
   // A check reads as a run reads, opens nothing for writing and breaks
-  // nobody's lease; a report a reader would show is taken down instead.
-  Checker() {
-    TakeDownReports(true);
-    LookWithoutBreaking(true);
-  }
-  ~Checker() {
-    LookWithoutBreaking(false);
-    TakeDownReports(false);
-  }
+  // nobody's lease.
+  Checker() { LookWithoutBreaking(true); }
+  ~Checker() { LookWithoutBreaking(false); }
   Checker(const Checker&) = delete;
   Checker& operator=(const Checker&) = delete;
 
