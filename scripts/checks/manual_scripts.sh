@@ -41,9 +41,9 @@ fi
 # The installed programs' names, as the scripts call them.
 export PATH="$PWD/build:$PATH"
 
-# The sample's calls are of today: a run after midnight would start the
-# next day's store.
-while [ "$(date +%H%M)" -ge 2357 ]; do sleep 10; done
+# The sample's calls are of today, here and in Berlin: a run after either
+# midnight would start the next day's store.
+while [ "$(date +%H%M)" -ge 2357 ] || [ "$(TZ=Europe/Berlin date +%H%M)" -ge 2357 ]; do sleep 10; done
 
 # manual_text NAME: the runnable text NAME as the door's man page prints it.
 manual_text() {
