@@ -16,6 +16,8 @@ cd "$(dirname "$0")/.."
 out=${1:-.}
 version=$(sed -n 's/^project(visitlog VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "manuals: no version in CMakeLists.txt" >&2; exit 1; }
+command -v pandoc >/dev/null ||
+  { echo "manuals: needs pandoc (sudo apt-get install pandoc)" >&2; exit 1; }
 mkdir -p "$out/man" "$out/packaging/windows"
 
 print() {  # print SOURCE HOST FORMAT TEMPLATE OUTPUT
