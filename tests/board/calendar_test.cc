@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -132,6 +133,65 @@ TEST(CalendarTest, NextDayKeyAgreesWithTheCLibrary) {
     const int32_t want = (next.tm_year % 100) * 10000 + (next.tm_mon + 1) * 100 + next.tm_mday;
     ASSERT_EQ(BuildCalendarDate(day.tm_year + 1900, day.tm_mon + 1, day.tm_mday).NextDayKey, want)
         << day.tm_year + 1900 << "-" << day.tm_mon + 1 << "-" << day.tm_mday;
+  }
+}
+
+// Day numbers step through the calendar as the C library does, and the
+// weekday is the day number's remainder by seven (day 0 is a Sunday).
+TEST(CalendarTest, DayNumbersAgreeWithTheCLibrary) {
+  std::tm start{};
+  start.tm_year = 1899 - 1900;
+  start.tm_mon = 0;
+  start.tm_mday = 1;
+  start.tm_hour = 12;
+  auto t = timegm(&start);
+  for (int number = 0; number < 366 * 250; ++number, t += 86400) {
+    std::tm day{};
+    gmtime_r(&t, &day);
+    const CivilDate date{day.tm_year + 1900, day.tm_mon + 1, day.tm_mday};
+    ASSERT_EQ(DayNumberOf(date), number) << IsoDateText(date);
+    ASSERT_EQ(DateOfDayNumber(number), date) << number;
+    ASSERT_EQ(number % 7, WeekdayIndex(date.Year, date.Month, date.Day)) << IsoDateText(date);
+  }
+  EXPECT_EQ(DateOfDayNumber(-1), (CivilDate{1898, 12, 31}));
+  EXPECT_EQ(DayNumberOf(CivilDate{1898, 12, 31}), -1);
+}
+
+// A day key's two-digit year is read within the hundred years that end ten
+// years after the year given; keys that name no date give nothing.
+TEST(CalendarTest, DateOfDayKeyReadsTheCentury) {
+  const struct {
+    int32_t Key;
+    int NearYear;
+    std::optional<CivilDate> Date;
+  } cases[] = {
+      {261222, 2026, CivilDate{2026, 12, 22}},
+      {270101, 2026, CivilDate{2027, 1, 1}},
+      {361231, 2026, CivilDate{2036, 12, 31}},
+      {370101, 2026, CivilDate{1937, 1, 1}},
+      {991231, 2026, CivilDate{1999, 12, 31}},
+      {101, 2026, CivilDate{2000, 1, 1}},
+      {920315, 1992, CivilDate{1992, 3, 15}},
+      {101, 1995, CivilDate{2000, 1, 1}},
+      {229, 2026, CivilDate{2000, 2, 29}},
+      {10229, 2026, std::nullopt},
+      {261301, 2026, std::nullopt},
+      {261200, 2026, std::nullopt},
+      {260431, 2026, std::nullopt},
+      {-1, 2026, std::nullopt},
+      {1000101, 2026, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DateOfDayKey(c.Key, c.NearYear), c.Date) << c.Key;
+}
+
+TEST(CalendarTest, IsoDatesBothWays) {
+  EXPECT_EQ(IsoDateText(CivilDate{2026, 12, 22}), "2026-12-22");
+  EXPECT_EQ(IsoDateText(CivilDate{1992, 3, 5}), "1992-03-05");
+  EXPECT_EQ(ReadIsoDate("2026-12-22"), (CivilDate{2026, 12, 22}));
+  EXPECT_EQ(ReadIsoDate("2024-02-29"), (CivilDate{2024, 2, 29}));
+  for (const char* bad : {"2026-1-22", "2026-13-01", "2025-02-29", "2026-12-32", "26-12-22",
+                          "2026/12/22", "2026-12-2x", "", " 2026-12-22", "2026-12-00"}) {
+    EXPECT_EQ(ReadIsoDate(bad), std::nullopt) << bad;
   }
 }
 
