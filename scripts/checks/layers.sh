@@ -10,7 +10,7 @@
 #   platform/                  the host: files, paths, clock, console, keyboard
 #
 # The viewer (src/viewer/, when present) stands beside the subsystems: it may
-# read the store's format and the platform, never the run. Ends with
+# read the board, the store and the platform, never the run. Ends with
 # "layers: N passed, M failed" (a source file each).
 set -uo pipefail
 cd "$(dirname "$0")/../.."
@@ -20,7 +20,7 @@ allowed() {  # allowed FLOOR: the floors FLOOR may include
     platform) echo "platform" ;;
     base) echo "base platform" ;;
     board | store | bulletin | console) echo "board store bulletin console base platform" ;;
-    viewer) echo "viewer store base platform" ;;
+    viewer) echo "viewer board store base platform" ;;
     run) echo "run board store bulletin console base platform" ;;
     *) echo "" ;;
   esac

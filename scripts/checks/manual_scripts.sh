@@ -108,8 +108,8 @@ archive="$board/WC/ARCHIVE/calls.csv"
 store="$board/WC/DATA/VISITLOG.DAT"
 archived() {
   sh "$work/visitlog-archive" || return 1
-  { printf 'Date,'; bbsview --store "$store" --csv | head -n 1
-    bbsview --store "$store" --csv | tail -n +2 | sed "s/^/$(date +%F),/"; } >"$work/expected.csv"
+  { bbsview --store "$store" --csv | head -n 1
+    bbsview --store "$store" --csv | tail -n +2 | grep "^$(date +%F),"; } >"$work/expected.csv"
   diff "$work/expected.csv" "$archive"
 }
 check "the archive script writes the header and the day's calls, each headed by the date" archived

@@ -148,7 +148,12 @@ manual_batch() {
 
 # The viewer's exports are the Linux viewer's, byte for byte; its forms for
 # people (the table, the text) are the Linux viewer's text as Windows text:
-# code page 437, CR LF.
+# code page 437, CR LF; its CSV the Linux viewer's as Excel takes it: UTF-8
+# behind a byte-order mark, CR LF.
+as_windows_csv() {
+  printf '\xEF\xBB\xBF'
+  sed 's/$/\r/'
+}
 same_export() {  # same_export NAME WINDOWS_ARGUMENTS... -- LINUX_ARGUMENTS...
   local name=$1
   shift
@@ -161,6 +166,10 @@ same_export() {  # same_export NAME WINDOWS_ARGUMENTS... -- LINUX_ARGUMENTS...
   if [ "$name" = store--table ]; then
     iconv -f UTF-8 -t CP437 <"$work/$name.linux" | sed 's/$/\r/' >"$work/$name.linux.txt"
     mv "$work/$name.linux.txt" "$work/$name.linux"
+  fi
+  if [ "$name" = store--csv ]; then
+    as_windows_csv <"$work/$name.linux" >"$work/$name.linux.csv"
+    mv "$work/$name.linux.csv" "$work/$name.linux"
   fi
   cmp "$work/$name.windows" "$work/$name.linux"
 }
@@ -187,7 +196,7 @@ archive_twice() {
   [ -s "$name" ] || { echo "no $name"; ls -R "$root/SAMPLE/WC/ARCHIVE"; return 1; }
   cp "$name" "$work/archive1.csv"
   wine_run "$work/archive2.out" wine cmd /c 'C:\VISITLOG\SAMPLE\WC\ARCHIVE.BAT' || return 1
-  cmp "$name" "$work/archive1.csv" && build/bbsview --store "$store" --csv | cmp - "$name"
+  cmp "$name" "$work/archive1.csv" && build/bbsview --store "$store" --csv | as_windows_csv | cmp - "$name"
 }
 # The guide's lock test on one machine: one holder as a node updating, a
 # second as a node waiting for it, a third as a node reading the display.

@@ -18,6 +18,12 @@ namespace visitlog {
 
 std::string HostText(std::string_view text);
 
+// A CSV file (UTF-8, "\n" line ends) in the form this host's spreadsheets
+// open with the right letters: POSIX as made; Windows with a UTF-8
+// byte-order mark (without one Excel reads the file in the ANSI code page)
+// and CR LF line ends.
+std::string HostCsvText(std::string_view csv);
+
 // Writes `text` (UTF-8, "\n" line ends) to standard error at once: to a
 // console as its characters, elsewhere as HostText gives it.
 void WriteStandardError(std::string_view text);

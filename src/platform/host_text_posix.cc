@@ -9,6 +9,10 @@ std::string HostText(std::string_view text) {
   return std::string(text);
 }
 
+std::string HostCsvText(std::string_view csv) {
+  return std::string(csv);
+}
+
 void WriteStandardError(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fflush(stderr);

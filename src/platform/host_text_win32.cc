@@ -63,6 +63,16 @@ std::string HostText(std::string_view text) {
   return bytes;
 }
 
+std::string HostCsvText(std::string_view csv) {
+  std::string bytes = "\xEF\xBB\xBF";
+  bytes.reserve(csv.size() + csv.size() / 32 + 3);
+  for (char c : csv) {
+    if (c == '\n') bytes += '\r';
+    bytes += c;
+  }
+  return bytes;
+}
+
 void WriteStandardError(std::string_view text) {
   HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
   if (error == nullptr || error == INVALID_HANDLE_VALUE) return;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -190,6 +191,14 @@ int ParseOptions(int argc, char** argv, Options* options) {
   return -1;
 }
 
+// This year by the host's clock and time zone: the century of the store's
+// two-digit day key.
+int ThisYear() {
+  const std::time_t now = std::time(nullptr);
+  const std::tm* local = std::localtime(&now);
+  return local != nullptr ? local->tm_year + 1900 : 2000;
+}
+
 // The file's name without its directory, in either host's way of writing
 // paths (a web page's title).
 std::string BaseName(const std::string& path) {
@@ -211,12 +220,14 @@ int main(int argc, char** argv) {
 
   std::string out;
   // The forms for people (the table, the text form) are the host's text
-  // where no console shows them (platform/host_text.h); the data forms keep
-  // their formats' own: CSV, JSON and the web page UTF-8, ANSI art code
-  // page 437, the terminal form what ANSI terminals take.
+  // where no console shows them (platform/host_text.h); CSV the host's
+  // spreadsheets' form there (HostCsvText); the other data forms keep their
+  // formats' own: JSON and the web page UTF-8, ANSI art code page 437, the
+  // terminal form what ANSI terminals take.
   bool forPeople = false;
+  bool spreadsheet = false;
   if (options.store) {
-    visitlog::viewer::StoreListing listing = visitlog::viewer::ReadStoreListing(bytes);
+    visitlog::viewer::StoreListing listing = visitlog::viewer::ReadStoreListing(bytes, ThisYear());
     if (!visitlog::viewer::IsCallerStore(listing)) {
       std::cerr << "bbsview: " << options.input << " is not a caller store: "
                 << (listing.Notes.empty() ? std::string("no header") : listing.Notes[0]) << "\n";
@@ -227,6 +238,7 @@ int main(int argc, char** argv) {
     }
     if (options.form == Form::Csv) {
       out = visitlog::viewer::StoreCsv(listing);
+      spreadsheet = true;
     } else if (options.form == Form::Json) {
       out = visitlog::viewer::StoreJson(listing);
     } else {
@@ -257,8 +269,9 @@ int main(int argc, char** argv) {
       forPeople = form == Form::Text;
     }
   }
-  if (forPeople && (!options.output.empty() || !OutputIsTerminal())) {
-    out = visitlog::HostText(out);
+  if (!options.output.empty() || !OutputIsTerminal()) {
+    if (forPeople) out = visitlog::HostText(out);
+    if (spreadsheet) out = visitlog::HostCsvText(out);
   }
 
   if (options.output.empty()) {

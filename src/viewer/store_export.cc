@@ -14,13 +14,6 @@ std::string TrimRight(std::string text) {
   return text;
 }
 
-std::string HhMm(int value) {
-  if (value < 0 || value > 2359 || value % 100 > 59) return std::to_string(value);
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%02d:%02d", value / 100, value % 100);
-  return buffer;
-}
-
 // Left-aligned to `width` columns; each code page 437 byte is one column.
 std::string Left(const std::string& cp437, size_t width) {
   std::string padded = cp437;
@@ -42,7 +35,14 @@ bool Dropped(const CallerRecord& record) {
 
 }  // namespace
 
-StoreListing ReadStoreListing(std::string_view bytes) {
+std::string TimeText(int hhmm) {
+  if (hhmm < 0 || hhmm > 2359 || hhmm % 100 > 59) return std::to_string(hhmm);
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%02d:%02d", hhmm / 100, hhmm % 100);
+  return buffer;
+}
+
+StoreListing ReadStoreListing(std::string_view bytes, int thisYear) {
   StoreListing listing;
   if (bytes.size() < kStoreHeaderSize) {
     listing.Notes.push_back("the file holds " + std::to_string(bytes.size()) +
@@ -57,6 +57,11 @@ StoreListing ReadStoreListing(std::string_view bytes) {
     listing.Notes.push_back("the header's version is \"" + Cp437ToUtf8(listing.Header.Version) +
                             "\", not \"" + kStoreVersion +
                             "\": the program would start this store afresh");
+  }
+  listing.Date = DateOfDayKey(listing.Header.DayKey, thisYear);
+  if (!listing.Date) {
+    listing.Notes.push_back("the header's day " + std::to_string(listing.Header.DayKey) +
+                            " is no date (yymmdd): the calls are listed without one");
   }
   int64_t counted = listing.Header.RecordCount;
   if (counted < 0) {
@@ -94,8 +99,8 @@ std::string StoreTable(const StoreListing& listing) {
       "Node Logon Logoff Name                      From                           UserTag     "
       "Speed EC Dropped  Calls\n";
   for (const CallerRecord& r : listing.Records) {
-    out += Right(std::to_string(r.Node), 4) + " " + Right(HhMm(r.LogonTime), 5) + " " +
-           Right(HhMm(r.LogoffTime), 6) + " " + Left(TrimRight(r.UserName), 25) + " " +
+    out += Right(std::to_string(r.Node), 4) + " " + Right(TimeText(r.LogonTime), 5) + " " +
+           Right(TimeText(r.LogoffTime), 6) + " " + Left(TrimRight(r.UserName), 25) + " " +
            Left(TrimRight(r.From), 30) + " " + Left(TrimRight(r.UserTag), 10) + " " +
            Right(std::to_string(r.Speed), 6) + " " + Left(std::string(1, r.EcFlag), 2) + " " +
            Left(Dropped(r) ? "yes" : "no", 7) + " " + Right(std::to_string(r.CallCount), 6);
@@ -154,10 +159,12 @@ std::string JsonString(std::string_view utf8) {
 
 std::string StoreCsv(const StoreListing& listing) {
   std::string out =
-      "Node,LogonTime,LogoffTime,UserName,From,UserTag,Speed,EcFlag,CarrierDropped,CallCount\n";
+      "Date,Node,LogonTime,LogoffTime,UserName,From,UserTag,Speed,EcFlag,CarrierDropped,"
+      "CallCount\n";
+  const std::string date = listing.Date ? IsoDateText(*listing.Date) : "";
   for (const CallerRecord& r : listing.Records) {
-    out += std::to_string(r.Node) + "," + std::to_string(r.LogonTime) + "," +
-           std::to_string(r.LogoffTime) + "," + CsvField(Cp437ToUtf8(TrimRight(r.UserName))) + "," +
+    out += date + "," + std::to_string(r.Node) + "," + TimeText(r.LogonTime) + "," +
+           TimeText(r.LogoffTime) + "," + CsvField(Cp437ToUtf8(TrimRight(r.UserName))) + "," +
            CsvField(Cp437ToUtf8(TrimRight(r.From))) + "," +
            CsvField(Cp437ToUtf8(TrimRight(r.UserTag))) + "," + std::to_string(r.Speed) + "," +
            CsvField(Cp437ToUtf8(std::string(1, r.EcFlag))) + "," + Bool(Dropped(r)) + "," +
@@ -169,11 +176,12 @@ std::string StoreCsv(const StoreListing& listing) {
 std::string StoreJson(const StoreListing& listing) {
   if (listing.Records.empty()) return "[]\n";
   std::string out = "[\n";
+  const std::string date = listing.Date ? JsonString(IsoDateText(*listing.Date)) : "null";
   for (size_t i = 0; i < listing.Records.size(); ++i) {
     const CallerRecord& r = listing.Records[i];
-    out += "  {\"Node\": " + std::to_string(r.Node) +
-           ", \"LogonTime\": " + std::to_string(r.LogonTime) +
-           ", \"LogoffTime\": " + std::to_string(r.LogoffTime) +
+    out += "  {\"Date\": " + date + ", \"Node\": " + std::to_string(r.Node) +
+           ", \"LogonTime\": " + JsonString(TimeText(r.LogonTime)) +
+           ", \"LogoffTime\": " + JsonString(TimeText(r.LogoffTime)) +
            ", \"UserName\": " + JsonString(Cp437ToUtf8(TrimRight(r.UserName))) +
            ", \"From\": " + JsonString(Cp437ToUtf8(TrimRight(r.From))) +
            ", \"UserTag\": " + JsonString(Cp437ToUtf8(TrimRight(r.UserTag))) +

@@ -38,5 +38,25 @@ TEST(HostTextWin32Test, LinesInTheConsolesCodePage) {
   for (const Case& c : cases) EXPECT_EQ(HostText(c.Utf8), c.Bytes) << c.Name;
 }
 
+// A CSV file as Excel opens it with the right letters: UTF-8 behind a
+// byte-order mark, whatever the code page, and CR LF line ends.
+TEST(HostTextWin32Test, CsvForTheSpreadsheets) {
+  const struct {
+    const char* Name;
+    std::string Csv;
+    std::string Bytes;
+  } cases[] = {
+      {"empty", "", "\xEF\xBB\xBF"},
+      {"lines", "Date,Node\n2026-12-22,1\n",
+       "\xEF\xBB\xBF"
+       "Date,Node\r\n2026-12-22,1\r\n"},
+      {"letters beyond the code page", "J\u00f6rg,\u65e5\n",
+       "\xEF\xBB\xBF"
+       "J\xC3\xB6rg,\xE6\x97\xA5\r\n"},
+      {"a line end inside quotes", "\"a\nb\"\n", "\xEF\xBB\xBF\"a\r\nb\"\r\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HostCsvText(c.Csv), c.Bytes) << c.Name;
+}
+
 }  // namespace
 }  // namespace visitlog

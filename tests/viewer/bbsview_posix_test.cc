@@ -78,11 +78,11 @@ TEST(BbsviewProgram, ListsAStoreAndReportsATruncatedOne) {
   RunResult csv = RunBbsview(tree, {"--store", "VISITLOG.DAT", "--csv"});
   EXPECT_EQ(csv.ExitStatus, 0);
   EXPECT_EQ(csv.Err, "");
-  EXPECT_EQ(
-      csv.Out,
-      "Node,LogonTime,LogoffTime,UserName,From,UserTag,Speed,EcFlag,CarrierDropped,CallCount\n"
-      "1,1402,1431,John Doe,\"Springfield, IL\",REGULAR,14400,Y,false,12\n"
-      "2,1402,1431,Ann Smith,\"Springfield, IL\",REGULAR,14400,Y,true,12\n");
+  EXPECT_EQ(csv.Out,
+            "Date,Node,LogonTime,LogoffTime,UserName,From,UserTag,Speed,EcFlag,CarrierDropped,"
+            "CallCount\n"
+            "2026-12-22,1,14:02,14:31,John Doe,\"Springfield, IL\",REGULAR,14400,Y,false,12\n"
+            "2026-12-22,2,14:02,14:31,Ann Smith,\"Springfield, IL\",REGULAR,14400,Y,true,12\n");
 
   RunResult cut = RunBbsview(tree, {"--store", "CUT.DAT", "--json"});
   EXPECT_EQ(cut.ExitStatus, 0);

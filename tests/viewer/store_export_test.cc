@@ -48,30 +48,34 @@ std::string SampleStore() {
 
 TEST(StoreExport, Csv) {
   EXPECT_EQ(
-      StoreCsv(ReadStoreListing(SampleStore())),
-      "Node,LogonTime,LogoffTime,UserName,From,UserTag,Speed,EcFlag,CarrierDropped,CallCount\n"
-      "1,1402,1431,John Doe,\"Springfield, IL\",REGULAR,14400,Y,false,12\n"
-      "2,905,1010,J\u00F6rg M\u00FCller,\"Ulm, \"\"Donau\"\"\",,2400,\" \",false,1\n"
-      "3,0,2359,Sam Sysop,Local,SYSOP,0,N,true,32767\n");
+      StoreCsv(ReadStoreListing(SampleStore(), 2026)),
+      "Date,Node,LogonTime,LogoffTime,UserName,From,UserTag,Speed,EcFlag,CarrierDropped,"
+      "CallCount\n"
+      "2026-12-22,1,14:02,14:31,John Doe,\"Springfield, IL\",REGULAR,14400,Y,false,12\n"
+      "2026-12-22,2,09:05,10:10,J\u00F6rg M\u00FCller,\"Ulm, \"\"Donau\"\"\",,2400,\" \",false,1\n"
+      "2026-12-22,3,00:00,23:59,Sam Sysop,Local,SYSOP,0,N,true,32767\n");
 }
 
 TEST(StoreExport, Json) {
-  EXPECT_EQ(StoreJson(ReadStoreListing(SampleStore())),
+  EXPECT_EQ(StoreJson(ReadStoreListing(SampleStore(), 2026)),
             "[\n"
-            "  {\"Node\": 1, \"LogonTime\": 1402, \"LogoffTime\": 1431, \"UserName\": \"John "
+            "  {\"Date\": \"2026-12-22\", \"Node\": 1, \"LogonTime\": \"14:02\", "
+            "\"LogoffTime\": \"14:31\", \"UserName\": \"John "
             "Doe\", \"From\": \"Springfield, IL\", \"UserTag\": \"REGULAR\", \"Speed\": 14400, "
             "\"EcFlag\": \"Y\", \"CarrierDropped\": false, \"CallCount\": 12},\n"
-            "  {\"Node\": 2, \"LogonTime\": 905, \"LogoffTime\": 1010, \"UserName\": "
+            "  {\"Date\": \"2026-12-22\", \"Node\": 2, \"LogonTime\": \"09:05\", "
+            "\"LogoffTime\": \"10:10\", \"UserName\": "
             "\"J\u00F6rg M\u00FCller\", \"From\": \"Ulm, \\\"Donau\\\"\", \"UserTag\": \"\", "
             "\"Speed\": 2400, \"EcFlag\": \" \", \"CarrierDropped\": false, \"CallCount\": 1},\n"
-            "  {\"Node\": 3, \"LogonTime\": 0, \"LogoffTime\": 2359, \"UserName\": \"Sam "
+            "  {\"Date\": \"2026-12-22\", \"Node\": 3, \"LogonTime\": \"00:00\", "
+            "\"LogoffTime\": \"23:59\", \"UserName\": \"Sam "
             "Sysop\", \"From\": \"Local\", \"UserTag\": \"SYSOP\", \"Speed\": 0, \"EcFlag\": "
             "\"N\", \"CarrierDropped\": true, \"CallCount\": 32767}\n"
             "]\n");
 }
 
 TEST(StoreExport, Table) {
-  std::string table = StoreTable(ReadStoreListing(SampleStore()));
+  std::string table = StoreTable(ReadStoreListing(SampleStore(), 2026));
   EXPECT_EQ(table.substr(0, table.find('\n') + 1),
             "VISITLOG.DAT, version 3.30, day 261222, 3 calls\n");
   EXPECT_NE(table.find("   1 14:02  14:31 John Doe                  Springfield, IL"),
@@ -87,7 +91,7 @@ TEST(StoreExport, OnlyTheCountedRecordsOfTheDay) {
   // A fresh start leaves yesterday's records behind a count of 1.
   std::string bytes = SampleStore();
   bytes[8] = 1;
-  StoreListing listing = ReadStoreListing(bytes);
+  StoreListing listing = ReadStoreListing(bytes, 2026);
   ASSERT_EQ(listing.Records.size(), 1u);
   EXPECT_EQ(listing.Records[0].Node, 1);
   EXPECT_TRUE(listing.Notes.empty());
@@ -96,7 +100,7 @@ TEST(StoreExport, OnlyTheCountedRecordsOfTheDay) {
 TEST(StoreExport, TruncatedStoreListsWhatIsThereAndSaysSo) {
   std::string whole = SampleStore();
   for (size_t length = 0; length <= whole.size(); ++length) {
-    StoreListing listing = ReadStoreListing(whole.substr(0, length));
+    StoreListing listing = ReadStoreListing(whole.substr(0, length), 2026);
     size_t expected = length < 12 ? 0 : (length - 12) / 77;
     EXPECT_EQ(listing.Records.size(), expected) << length;
     EXPECT_EQ(listing.Notes.empty(), length == whole.size()) << length;
@@ -104,7 +108,7 @@ TEST(StoreExport, TruncatedStoreListsWhatIsThereAndSaysSo) {
     StoreJson(listing);
     StoreTable(listing);
   }
-  StoreListing cut = ReadStoreListing(whole.substr(0, 12 + 77 + 40));
+  StoreListing cut = ReadStoreListing(whole.substr(0, 12 + 77 + 40), 2026);
   ASSERT_EQ(cut.Notes.size(), 1u);
   EXPECT_EQ(cut.Notes[0],
             "truncated: the header counts 3 records but the file holds only 1 whole records; "
@@ -117,14 +121,59 @@ TEST(StoreExport, OddHeaders) {
   bytes[9] = '\xFF';
   bytes[10] = '\xFF';
   bytes[11] = '\xFF';  // -1
-  StoreListing negative = ReadStoreListing(bytes);
+  StoreListing negative = ReadStoreListing(bytes, 2026);
   EXPECT_TRUE(negative.Records.empty());
   EXPECT_EQ(negative.Notes.size(), 1u);
 
-  StoreListing other = ReadStoreListing(StoreBytes(261222, SampleRecords(), "3.2\x01"));
+  StoreListing other = ReadStoreListing(StoreBytes(261222, SampleRecords(), "3.2\x01"), 2026);
   EXPECT_EQ(other.Records.size(), 3u);
   ASSERT_EQ(other.Notes.size(), 1u);
   EXPECT_NE(other.Notes[0].find("not \"3.30\""), std::string::npos);
+}
+
+// The day comes from the header's key, its century from the year given; a
+// key that names no date leaves the date out and says so, and a stored time
+// that is no time of day stays the number it is.
+TEST(StoreExport, DateAndTimesOfTheDay) {
+  const struct {
+    int32_t Key;
+    int ThisYear;
+    const char* CsvDate;
+    const char* JsonDate;
+  } cases[] = {
+      {261222, 2026, "2026-12-22", "\"2026-12-22\""},
+      {991231, 2000, "1999-12-31", "\"1999-12-31\""},
+      {101, 2000, "2000-01-01", "\"2000-01-01\""},
+      {270101, 2026, "2027-01-01", "\"2027-01-01\""},
+      {261301, 2026, "", "null"},
+      {0, 2026, "", "null"},
+  };
+  for (const auto& c : cases) {
+    SampleRecord odd;
+    odd.LogonTime = 2400;
+    odd.LogoffTime = 1261;
+    StoreListing listing = ReadStoreListing(StoreBytes(c.Key, {SampleRecord{}, odd}), c.ThisYear);
+    const std::string csv = StoreCsv(listing);
+    const std::string date = c.CsvDate;
+    EXPECT_NE(csv.find("\n" + date + ",1,14:02,14:31,John Doe,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\n" + date + ",1,2400,1261,John Doe,"), std::string::npos) << csv;
+    const std::string json = StoreJson(listing);
+    EXPECT_NE(json.find(std::string("{\"Date\": ") + c.JsonDate +
+                        ", \"Node\": 1, \"LogonTime\": \"14:02\", \"LogoffTime\": \"14:31\""),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"LogonTime\": \"2400\", \"LogoffTime\": \"1261\""), std::string::npos)
+        << json;
+    EXPECT_EQ(listing.Notes.size(), date.empty() ? 1u : 0u) << c.Key;
+    if (date.empty() && !listing.Notes.empty()) {
+      EXPECT_NE(listing.Notes[0].find(" is no date (yymmdd)"), std::string::npos);
+    }
+  }
+  EXPECT_EQ(TimeText(0), "00:00");
+  EXPECT_EQ(TimeText(905), "09:05");
+  EXPECT_EQ(TimeText(2359), "23:59");
+  EXPECT_EQ(TimeText(-5), "-5");
+  EXPECT_EQ(TimeText(1260), "1260");
 }
 
 TEST(StoreExport, Escaping) {
