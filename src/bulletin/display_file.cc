@@ -20,7 +20,7 @@ constexpr int kInnerWidth = 77;
 }  // namespace
 
 void WriteDisplayLine(DisplayFile* display, std::string_view text) {
-  QueueWrite(display->Handle, text);
+  display->Handle.Queue.Append(text);
   WriteEndedDisplayLine(display, "\r\n");
 }
 

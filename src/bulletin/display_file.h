@@ -39,12 +39,12 @@ void WriteEndedDisplayLine(DisplayFile* display, std::string_view line);
 inline constexpr size_t kDisplayWriteBlock = size_t{64} * 1024;
 void WriteDisplayBlocks(DisplayFile* display);
 inline char* DisplayLineRoom(DisplayFile* display, size_t most) {
-  return QueueRoom(display->Handle, most);
+  return display->Handle.Queue.Room(most);
 }
 inline void DisplayLineBuilt(DisplayFile* display, size_t used) {
-  QueueKept(display->Handle, used);
+  display->Handle.Queue.Keep(used);
   ++display->LineCount;
-  if (display->Handle.QueuedSize() > kDisplayWriteBlock) WriteDisplayBlocks(display);
+  if (display->Handle.Queue.Size() > kDisplayWriteBlock) WriteDisplayBlocks(display);
 }
 // Writes what WriteDisplayLine gathered; the display-file handler guards it.
 void FlushDisplayLines(DisplayFile* display);

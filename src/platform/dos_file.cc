@@ -64,8 +64,7 @@ FileFailure OpenDosFile(std::string_view dosPath, ShareMode mode, DosFile* file)
   file->TextBuffer.clear();
   file->TextPosition = 0;
   file->TextSourceDone = false;
-  file->QueueUsed = 0;
-  file->QueuedAt = 0;
+  file->Queue.Reset();
   OpenFiles().push_back(file);
   return {};
 }
@@ -89,44 +88,27 @@ void CloseAllFiles() {
   }
 }
 
-void GrowQueue(DosFile& file, size_t most) {
-  // Doubled at least, so a long queue is moved a few times only.
-  const size_t capacity = std::max(file.QueueUsed + most, 2 * file.QueueCapacity);
-  auto grown = std::make_unique_for_overwrite<char[]>(capacity);
-  if (file.QueueUsed != 0) std::memcpy(grown.get(), file.QueueBuffer.get(), file.QueueUsed);
-  file.QueueBuffer = std::move(grown);
-  file.QueueCapacity = capacity;
-}
-
-void QueueWrite(DosFile& file, std::string_view bytes) {
-  if (bytes.empty()) return;
-  std::memcpy(QueueRoom(file, bytes.size()), bytes.data(), bytes.size());
-  QueueKept(file, bytes.size());
-}
-
 FileFailure WriteQueued(DosFile& file) {
-  if (file.QueueUsed == 0) return {};
-  auto bytes = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(file.QueueBuffer.get()),
-                                        file.QueueUsed);
-  if (FileFailure failure = WriteAt(file, file.QueuedAt, bytes)) return failure;
-  file.QueuedAt += static_cast<int64_t>(file.QueueUsed);
-  file.QueueUsed = 0;
+  WriteQueue& queue = file.Queue;
+  if (queue.Size() == 0) return {};
+  if (FileFailure failure = WriteAt(file, queue.Offset(), queue.Front(queue.Size()))) {
+    return failure;
+  }
+  queue.Written(queue.Size());
   return {};
 }
 
 // Writes of whole aligned blocks cost the system markedly less than writes
 // that begin and end inside pages.
 FileFailure WriteQueuedBlocks(DosFile& file, size_t block) {
-  const auto end = static_cast<uint64_t>(file.QueuedAt) + file.QueueUsed;
+  WriteQueue& queue = file.Queue;
+  const auto start = static_cast<uint64_t>(queue.Offset());
+  const uint64_t end = start + queue.Size();
   const uint64_t blockEnd = end - end % block;
-  if (blockEnd <= static_cast<uint64_t>(file.QueuedAt)) return {};
-  const auto whole = static_cast<size_t>(blockEnd - static_cast<uint64_t>(file.QueuedAt));
-  auto bytes =
-      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(file.QueueBuffer.get()), whole);
-  if (FileFailure failure = WriteAt(file, file.QueuedAt, bytes)) return failure;
-  file.QueuedAt += static_cast<int64_t>(whole);
-  file.QueueUsed -= whole;
-  std::memmove(file.QueueBuffer.get(), file.QueueBuffer.get() + whole, file.QueueUsed);
+  if (blockEnd <= start) return {};
+  const auto whole = static_cast<size_t>(blockEnd - start);
+  if (FileFailure failure = WriteAt(file, queue.Offset(), queue.Front(whole))) return failure;
+  queue.Written(whole);
   return {};
 }
 

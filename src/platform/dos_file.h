@@ -16,12 +16,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "platform/failure.h"
+#include "platform/write_queue.h"
 
 namespace visitlog {
 
@@ -44,22 +44,15 @@ struct DosFile {
   ~DosFile();
 
   bool IsOpen() const { return Fd >= 0; }
-  // How many bytes QueueWrite has gathered that are not written yet.
-  size_t QueuedSize() const { return QueueUsed; }
-
   int Fd = -1;
   std::string HostPath;
   // Text reading: bytes read ahead and the position in them.
   std::string TextBuffer;
   size_t TextPosition = 0;
   bool TextSourceDone = false;  // no more bytes to read ahead (end or Ctrl-Z)
-  // Writing: bytes accepted for the file at QueuedAt and not written yet,
-  // the first QueueUsed bytes of QueueBuffer (QueueCapacity long). A plain
-  // buffer rather than a string, so a line can be built in place in it.
-  std::unique_ptr<char[]> QueueBuffer;
-  size_t QueueUsed = 0;
-  size_t QueueCapacity = 0;
-  int64_t QueuedAt = 0;
+  // Writing from start to end: bytes accepted for the file and not
+  // written yet (WriteQueued writes them).
+  WriteQueue Queue;
 };
 
 // A failed open names the host path tried: for a path that could not be
@@ -77,27 +70,14 @@ FileFailure ReadAt(DosFile& file, int64_t offset, std::span<uint8_t> out, size_t
 // Reads exactly out.size() bytes at offset, or fails with 62 when the file ends first.
 FileFailure ReadExactAt(DosFile& file, int64_t offset, std::span<uint8_t> out);
 FileFailure WriteAt(DosFile& file, int64_t offset, std::span<const uint8_t> data);
-// Sequential writing in large pieces: QueueWrite only gathers the bytes;
-// WriteQueued writes them at QueuedAt and, once they are all written, moves
-// QueuedAt past them. A failed WriteQueued keeps them, so repeating it
-// writes the same bytes at the same place.
-void QueueWrite(DosFile& file, std::string_view bytes);
+// Sequential writing in large pieces: the Queue only gathers the bytes;
+// WriteQueued writes them at the queue's offset and, once they are all
+// written, takes them from the queue. A failed WriteQueued keeps them, so
+// repeating it writes the same bytes at the same place.
 FileFailure WriteQueued(DosFile& file);
 // The same for the queued bytes up to the last multiple of `block` in the
 // file (none when the queue does not reach one); the rest stays queued.
 FileFailure WriteQueuedBlocks(DosFile& file, size_t block);
-// Room for at most `most` more bytes behind the queued ones, written in
-// place and then queued with QueueKept (the bytes past those kept are not).
-// The room stays valid until the next queue operation; GrowQueue makes
-// more when there is too little.
-void GrowQueue(DosFile& file, size_t most);
-inline char* QueueRoom(DosFile& file, size_t most) {
-  if (file.QueueCapacity - file.QueueUsed < most) GrowQueue(file, most);
-  return file.QueueBuffer.get() + file.QueueUsed;
-}
-inline void QueueKept(DosFile& file, size_t used) {
-  file.QueueUsed += used;
-}
 FileFailure FileLength(DosFile& file, int64_t* length);
 FileFailure DeleteDosFile(std::string_view dosPath);
 

@@ -213,12 +213,12 @@ TEST(DosFileTest, QueuedBytesAreWrittenInOrderAndByCloseAllFiles) {
   std::string path = tree.Join("LIST.BBS");
   DosFile file;
   ASSERT_EQ(OpenDosFile(path, ShareMode::CreateDenyWrite, &file).Number, kNoFailure);
-  QueueWrite(file, "line 1\r\n");
-  QueueWrite(file, "line 2\r\n");
+  file.Queue.Append("line 1\r\n");
+  file.Queue.Append("line 2\r\n");
   EXPECT_EQ(tools::ReadFileBytes(path), "") << "queued bytes wait for WriteQueued";
   ASSERT_EQ(WriteQueued(file).Number, kNoFailure);
   EXPECT_EQ(tools::ReadFileBytes(path), "line 1\r\nline 2\r\n");
-  QueueWrite(file, "line 3\r\n");
+  file.Queue.Append("line 3\r\n");
   // A report or an abort ends the run through CloseAllFiles: the file keeps
   // every line the program wrote.
   CloseAllFiles();
@@ -236,7 +236,7 @@ TEST(DosFileTest, BlockWritesStopAtBlockBoundariesOfTheFile) {
   ASSERT_EQ(OpenDosFile(path, ShareMode::CreateDenyWrite, &file).Number, kNoFailure);
   std::string expected;
   auto queue = [&](const std::string& bytes) {
-    QueueWrite(file, bytes);
+    file.Queue.Append(bytes);
     expected += bytes;
   };
   queue("0123456");  // 7 bytes: no whole block of 16, one of 4
@@ -244,20 +244,20 @@ TEST(DosFileTest, BlockWritesStopAtBlockBoundariesOfTheFile) {
   EXPECT_EQ(tools::ReadFileBytes(path), "") << "no whole block";
   ASSERT_EQ(WriteQueuedBlocks(file, 4).Number, kNoFailure);
   EXPECT_EQ(tools::ReadFileBytes(path), "0123");
-  EXPECT_EQ(file.QueuedSize(), 3u);
+  EXPECT_EQ(file.Queue.Size(), 3u);
   // Built in place: room for more than is kept.
-  char* room = QueueRoom(file, 100);
+  char* room = file.Queue.Room(100);
   std::memcpy(room, "789abcdefghij", 13);
-  QueueKept(file, 13);
+  file.Queue.Keep(13);
   expected += "789abcdefghij";
   ASSERT_EQ(WriteQueuedBlocks(file, 8).Number, kNoFailure);  // up to offset 16 of 20
   EXPECT_EQ(tools::ReadFileBytes(path), expected.substr(0, 16));
-  EXPECT_EQ(file.QueuedSize(), expected.size() - 16);
+  EXPECT_EQ(file.Queue.Size(), expected.size() - 16);
   std::string many(100000, 'x');
   queue(many);
   ASSERT_EQ(WriteQueued(file).Number, kNoFailure);
   EXPECT_EQ(tools::ReadFileBytes(path), expected);
-  EXPECT_EQ(file.QueuedSize(), 0u);
+  EXPECT_EQ(file.Queue.Size(), 0u);
 }
 
 }  // namespace
