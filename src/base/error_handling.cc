@@ -56,6 +56,10 @@ constexpr HandlerRow kHandlerTable[] = {
     {Handler::DisplayFileError, true, ErrorLineReport, ErrorLineReport},
     {Handler::UserFile, true, ErrorLineReport, ErrorLineReport},
     {Handler::DropFileDelete, false, ChangePath, ChangePath},
+    // A day that cannot be kept stops the run before the store starts
+    // afresh; an archive another process holds is waited for like the store.
+    {Handler::DayArchiveOpen, true, ChangePath, ErrorLineReport},
+    {Handler::DayArchiveError, false, ErrorLineReport, ErrorLineReport},
 };
 
 const HandlerRow& RowOf(Handler handler) {

@@ -34,6 +34,8 @@ enum class Handler {
   DisplayFileError,  // the display-file error handler
   UserFile,
   DropFileDelete,
+  DayArchiveOpen,   // the day archive's open, retried while another process holds it
+  DayArchiveError,  // every other operation on the day archive
 };
 
 // What a handler decides about one failure.
@@ -95,7 +97,16 @@ inline constexpr int kStoreWaitOpen = 10000;
 inline constexpr int kStoreWaitClose = 10010;
 inline constexpr int kStoreUpdateOpen = 10020;
 inline constexpr int kStoreHeaderRead = 10030;
+inline constexpr int kStoreDayRead = 10035;
 inline constexpr int kStoreFreshClose = 10040;
+inline constexpr int kArchiveDirectory = 10041;
+inline constexpr int kArchiveOpen = 10042;
+inline constexpr int kArchiveRead = 10043;
+inline constexpr int kArchiveRecordWrite = 10044;
+inline constexpr int kArchiveHeaderWrite = 10045;
+inline constexpr int kArchiveClose = 10046;
+inline constexpr int kArchiveTakeBack = 10047;
+inline constexpr int kStoreTakeBackWrite = 10048;
 inline constexpr int kStoreFreshOpen = 10050;
 inline constexpr int kStoreFreshHeaderWrite = 10060;
 inline constexpr int kDropFileOpen = 10070;

@@ -26,6 +26,7 @@ RunOutcome& TheRunOutcome() {
 std::vector<std::string> SysopMessages(const RunOutcome& o) {
   std::vector<std::string> lines;
   if (!o.Report.empty()) lines.push_back(o.Report + FailurePlaceText(o.ReportFailure));
+  if (!o.DayMessage.empty()) lines.push_back(o.DayMessage);
   if (!o.CallerMessage.empty()) lines.push_back(o.CallerMessage);
   if (!o.ExclusionListNotRead.empty()) {
     lines.push_back(ExclusionListNotReadText(o) +
@@ -44,6 +45,7 @@ std::string OutcomeSummary(const RunOutcome& o) {
   }
   std::string caller = o.CallerSummary;
   if (!o.ExclusionListNotRead.empty()) caller += "; " + ExclusionListNotReadText(o);
+  if (!o.DayMessage.empty()) caller += "; " + o.DayMessage;
   if (!o.Report.empty()) caller += "; report " + o.Report + FailurePlaceText(o.ReportFailure);
   if (o.Halted) caller += "; halted by ESC";
   return caller;

@@ -18,6 +18,9 @@ struct RunOutcome {
   // run log's line.
   std::string CallerMessage;
   std::string CallerSummary;
+  // The store's words on a day it kept (store/day_outcome.h) when it
+  // started afresh, for standard error and the run log alike ("" for none).
+  std::string DayMessage;
   int Node = 0;  // as WCNODEID gives it, then as the run resolved it; 0 unknown
   // What kept a VISITLOG.NOT that is there from being read ("" when it was
   // read or is not there): the run went on without it.

@@ -140,6 +140,20 @@ FileFailure ReadExactAt(DosFile& file, int64_t offset, std::span<uint8_t> out) {
   return failure;
 }
 
+FileFailure FlushDosFile(DosFile& file) {
+  FileFailure failure = FlushHostFile(file.Fd);
+  PlaceFailure(file.HostPath, &failure);
+  return failure;
+}
+
+FileFailure MakeDosDirectory(std::string_view dosPath) {
+  std::string hostPath;
+  if (FileFailure failure = ResolveDosPath(dosPath, &hostPath)) return failure;
+  FileFailure failure = MakeHostDirectory(hostPath);
+  PlaceFailure(hostPath, &failure);
+  return failure;
+}
+
 FileFailure DeleteDosFile(std::string_view dosPath) {
   std::string hostPath;
   if (FileFailure failure = ResolveDosPath(dosPath, &hostPath)) return failure;

@@ -79,7 +79,13 @@ FileFailure WriteQueued(DosFile& file);
 // file (none when the queue does not reach one); the rest stays queued.
 FileFailure WriteQueuedBlocks(DosFile& file, size_t block);
 FileFailure FileLength(DosFile& file, int64_t* length);
+// Writes what the system holds of the file's data to the disk itself
+// (fsync, FlushFileBuffers): what follows may count on it being there.
+FileFailure FlushDosFile(DosFile& file);
 FileFailure DeleteDosFile(std::string_view dosPath);
+// Makes the directory a DOS path names, its parent being there; one that is
+// there already is no failure, anything else in its place is 75.
+FileFailure MakeDosDirectory(std::string_view dosPath);
 
 // What an open in `mode` would meet, asked of the host without opening
 // anything for writing (for --check, as the board's account): the rights

@@ -29,9 +29,13 @@ FileFailure ReadHostAt(int fd, int64_t offset, uint8_t* buffer, size_t size, siz
 // Writes all `size` bytes at `offset` (not negative).
 FileFailure WriteHostAt(int fd, int64_t offset, const uint8_t* bytes, size_t size);
 FileFailure HostFileLength(int fd, int64_t* length);
+FileFailure FlushHostFile(int fd);
 FileFailure DeleteHostFile(const std::string& hostPath);
 // Whether LookWithoutBreaking is on (dos_file.h).
 bool LookingOnly();
+// Makes the directory hostPath; one there already is no failure, a file or
+// anything else in its place fails with 75.
+FileFailure MakeHostDirectory(const std::string& hostPath);
 // ProbeDosFile's answer for hostPath (dos_file.h).
 FileFailure ProbeHostFile(const std::string& hostPath, ShareMode mode, bool* held);
 

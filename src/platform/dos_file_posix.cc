@@ -237,6 +237,24 @@ FileFailure DeleteHostFile(const std::string& hostPath) {
   return {};
 }
 
+FileFailure FlushHostFile(int fd) {
+  while (fsync(fd) != 0) {
+    if (errno != EINTR) return LastFailure();
+  }
+  return {};
+}
+
+FileFailure MakeHostDirectory(const std::string& hostPath) {
+  if (mkdir(hostPath.c_str(), 0777) == 0) return {};
+  const int error = errno;
+  struct stat info {};
+  if (error == EEXIST) {
+    if (stat(hostPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return {};
+    return FailureOf(kPathFileAccess);
+  }
+  return FailureFromErrno(error);
+}
+
 FileFailure ProbeHostFile(const std::string& hostPath, ShareMode mode, bool* held) {
   *held = false;
   const bool writes = mode == ShareMode::ReadWriteDenyWrite || mode == ShareMode::CreateDenyWrite;

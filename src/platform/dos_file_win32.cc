@@ -181,6 +181,22 @@ FileFailure CheckRights(const std::wstring& path, DWORD wanted) {
 
 }  // namespace
 
+FileFailure FlushHostFile(int fd) {
+  if (!FlushFileBuffers(HandleOf(fd))) return LastFailure();
+  return {};
+}
+
+FileFailure MakeHostDirectory(const std::string& hostPath) {
+  const std::wstring path = HostTextToWide(hostPath);
+  if (CreateDirectoryW(path.c_str(), nullptr)) return {};
+  const DWORD error = GetLastError();
+  if (error == ERROR_ALREADY_EXISTS) {
+    if (IsDirectory(path)) return {};
+    return FailureOf(kPathFileAccess);
+  }
+  return FailureFromWindowsError(error);
+}
+
 FileFailure ProbeHostFile(const std::string& hostPath, ShareMode mode, bool* held) {
   *held = false;
   const std::wstring path = HostTextToWide(hostPath);

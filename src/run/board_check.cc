@@ -27,6 +27,7 @@
 #include "store/caller_capture.h"
 #include "store/caller_store.h"
 #include "store/capture_outcome.h"
+#include "store/day_archive.h"
 #include "store/store_format.h"
 #include "store/two_minute_rule.h"
 
@@ -266,6 +267,66 @@ DropFileCall CheckDropFile(Checker& c, const FileNames& names, const LocalDateTi
   return call;
 }
 
+// The archive directory as a run would meet it when it keeps a day: there
+// (or makable), a directory, and writable by this account. Nothing is made.
+void CheckArchive(Checker& c, const BbsConfig& config, const FileNames& names,
+                  const LocalDateTime& now) {
+  const DayArchive archive =
+      ArchiveFor(std::getenv(kArchiveSetting), config.DataPath + names.StoreFile);
+  const std::string label = "archive";
+  if (archive.Off) {
+    c.Fact(label, std::string(kArchiveSetting) + "=" + std::getenv(kArchiveSetting) +
+                      ": no day is kept; a new day starts the store afresh");
+    return;
+  }
+  const std::string stops =
+      "a run that starts the store afresh for a new day would end with the error-line report ";
+  const std::string fix =
+      "let the board's account make and write " + archive.Directory +
+      (std::getenv(kArchiveSetting) != nullptr ? std::string(" (") + kArchiveSetting + ")"
+                                               : std::string()) +
+      ", or set " + kArchiveSetting + " to a directory it may write";
+  bool held = false;
+  const FileFailure place = ProbeDosFile(archive.Directory, ShareMode::ReadDenyNone, &held);
+  if (!place) {
+    c.Fact(label, place.HostPath + ": a file, not a directory");
+    c.Problem(
+        stops + std::to_string(location::kArchiveDirectory) + " and keep the store as it is: " +
+            archive.Directory + " is a file, where the days are kept",
+        "move that file away, or set " + std::string(kArchiveSetting) + " to another directory");
+    return;
+  }
+  if (IsMissing(place)) {
+    const FileFailure make = ProbeDosFile(archive.Directory, ShareMode::ReadWriteDenyWrite, &held);
+    if (make) {
+      c.Fact(label, make.HostPath + ": " + make.Reason);
+      c.Problem(stops + std::to_string(location::kArchiveDirectory) +
+                    " and keep the store as it is: this account may not make " + archive.Directory +
+                    FailurePlaceText(make),
+                fix);
+      return;
+    }
+    c.Fact(label, HostPathForPeople(make.HostPath.empty() ? archive.Directory : make.HostPath) +
+                      ": not there yet; the first run of a new day makes it");
+    return;
+  }
+  // A directory: may this account make and write a day's file in it?
+  const CalendarDate date = BuildCalendarDate(now.Year, now.Month, now.Day);
+  const std::string file = ArchivePath(archive, date.DayKey);
+  const FileFailure write = ProbeDosFile(file, ShareMode::ReadWriteDenyWrite, &held);
+  std::string host;
+  ResolveDosPath(archive.Directory, &host);
+  if (write && !held) {
+    c.Fact(label, HostPathForPeople(host) + ": not writable by this account");
+    c.Problem(stops + std::to_string(location::kArchiveOpen) +
+                  " and keep the store as it is: this account may not write in " +
+                  archive.Directory + FailurePlaceText(write),
+              fix);
+    return;
+  }
+  c.Fact(label, HostPathForPeople(host) + ": where the days are kept (VLyymmdd.DAT)");
+}
+
 // The store as a run would find it now: the run's own rules for the
 // current day and the kept count, whether this account may open it as the
 // run does (or make it), and whether DOOR.SYS's call is in it already.
@@ -329,10 +390,25 @@ void CheckStore(Checker& c, const BbsConfig& config, const FileNames& names,
   const CalendarDate date = BuildCalendarDate(now.Year, now.Month, now.Day);
   const CurrentDays days = CurrentDaysAt(date, now);
   if (!HoldsCurrentDay(header, days)) {
-    c.Fact(names.StoreFile, host + ": day " + std::to_string(header.DayKey) + ", " +
-                                Calls(header.RecordCount) +
-                                "; not the current day's: a run starts it afresh for " +
-                                std::to_string(date.DayKey));
+    const DayArchive archive =
+        ArchiveFor(std::getenv(kArchiveSetting), config.DataPath + names.StoreFile);
+    const int64_t kept = CountKept(header.RecordCount, RecordRoom(length));
+    const bool keeps =
+        !archive.Off && header.Version == kStoreVersion && IsKeptDay(header.DayKey) && kept > 0;
+    c.Fact(names.StoreFile,
+           host + ": day " + std::to_string(header.DayKey) + ", " + Calls(header.RecordCount) +
+               "; not the current day's: a run " +
+               (keeps ? "keeps its " + Calls(kept) + " in " + ArchivePath(archive, header.DayKey) +
+                            ", then starts it afresh for "
+                      : "starts it afresh for ") +
+               std::to_string(date.DayKey));
+    if (header.Version == kStoreVersion && IsLaterDay(header.DayKey, date.DayKey)) {
+      c.Problem("this node's date is before the store's: the store holds day " +
+                    std::to_string(header.DayKey) + " and this node's date is day " +
+                    std::to_string(date.DayKey) +
+                    ", so a run here takes the store for another day's and starts it afresh",
+                "check the clocks: set this node's date and time right (and its time zone)");
+    }
     if (toRecord) c.Fact("", "a run now would record the caller");
     return;
   }
@@ -611,6 +687,7 @@ CheckReport CheckBoard(std::string_view boardLine, const LocalDateTime& now) {
   const DropFileCall call = CheckDropFile(c, names, now);
   CheckCallersFiles(c, config, names);
   CheckStore(c, config, names, now, call);
+  CheckArchive(c, config, names, now);
   CheckExclusions(c, names);
   return c.Report;
 }

@@ -28,6 +28,8 @@
 #include "store/caller_capture.h"
 #include "store/caller_store.h"
 #include "store/capture_outcome.h"
+#include "store/day_archive.h"
+#include "store/day_outcome.h"
 
 namespace visitlog {
 
@@ -36,7 +38,7 @@ namespace {
 // The width of the name values on the opening screen's two value rows.
 constexpr int kValueWidth = 22;
 
-void RunSteps(std::string_view commandLine, CaptureOutcome* capture) {
+void RunSteps(std::string_view commandLine, CaptureOutcome* capture, StoreStartedAfresh* afresh) {
   // Colours only ever go to a terminal: without one, the terminal's
   // description is not read at all (a run for a script costs less).
   if (ConsoleIsTerminal()) ChoosePalette();
@@ -93,8 +95,6 @@ void RunSteps(std::string_view commandLine, CaptureOutcome* capture) {
   ConsoleFlush();
   ServeTimerEvents();
 
-  LocalDateTime today = LocalNow();
-  CalendarDate date = BuildCalendarDate(today.Year, today.Month, today.Day);
   ExclusionList exclusions = LoadExclusionList(names, &outcome.ExclusionListNotRead);
   ServeTimerEvents();
 
@@ -107,7 +107,14 @@ void RunSteps(std::string_view commandLine, CaptureOutcome* capture) {
   DropFileCall call = ReadCaller(config, names, captureTime);
   ServeTimerEvents();
   CallerStore store;
-  OpenStoreForUpdate(CurrentDaysAt(date, today), config, names, &store);
+  store.Afresh = afresh;
+  store.Archive = ArchiveFor(std::getenv(kArchiveSetting), config.DataPath + names.StoreFile);
+  // The store's day is judged once its update handle is held: a run paused
+  // across midnight (its date taken before, the store opened after) takes
+  // the new day's store for its own instead of starting it afresh. The
+  // display shows the day judged.
+  OpenStoreForUpdate(config, names, &store);
+  const CalendarDate date = store.Day;
   ServeTimerEvents();
   // Under the update handle, so that two runs for one call (a retry, a
   // second door, two runs at once) store it once.
@@ -194,9 +201,10 @@ int RunProgram(std::string_view commandLine) {
   const LocalDateTime started = LocalNow();
   const double startedAt = MonotonicSeconds();
   CaptureOutcome capture;
+  StoreStartedAfresh afresh;
   ReportKind report = ReportKind::None;
   try {
-    RunSteps(commandLine, &capture);
+    RunSteps(commandLine, &capture, &afresh);
   } catch (const RunEnded& ended) {
     report = ended.Report;
   }
@@ -208,6 +216,7 @@ int RunProgram(std::string_view commandLine) {
   KeyboardRestore();
   outcome.CallerMessage = CallerMessage(capture, !outcome.Report.empty());
   outcome.CallerSummary = CallerSummary(capture);
+  outcome.DayMessage = AfreshMessage(afresh, !outcome.Report.empty());
   LeaveSysopMessages(started, MonotonicSeconds() - startedAt);
   return 0;
 }

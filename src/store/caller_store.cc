@@ -73,29 +73,109 @@ bool WaitUntilNoUpdate(CallerStore* store) {
                   [&] { return CloseDosFile(&probe); });
 }
 
+// The current days as they are now, when the run judges them by the clock:
+// called each time the update handle has been taken, so the day is the one
+// of the moment the store is held, not of the run's start.
+void JudgeDay(CallerStore* store) {
+  if (!store->DayByClock) return;
+  const LocalDateTime now = LocalNow();
+  store->Day = BuildCalendarDate(now.Year, now.Month, now.Day);
+  store->Days = CurrentDaysAt(store->Day, now);
+}
+
+// Before a store of another day starts afresh: its day's whole records go
+// to that day's archive. A failure there ends the run with a report, and the
+// store stays as it is, so no call of that day is lost.
+void KeepStoresDay(CallerStore* store, StoreStartedAfresh* afresh) {
+  const StoreHeader& old = store->Header;
+  int64_t length = 0;
+  Guarded(Handler::CallerStoreError, location::kStoreDayRead, store->ReportedName,
+          [&] { return FileLength(store->UpdateHandle, &length); });
+  if (old.Version != kStoreVersion || !IsKeptDay(old.DayKey)) {
+    // No day to keep them under (a new or empty file, another version's).
+    afresh->NotADay = true;
+    afresh->Calls = RecordRoom(length);
+    return;
+  }
+  afresh->FromDay = old.DayKey;
+  afresh->NodeDateEarlier = IsLaterDay(old.DayKey, store->Days.Today);
+  const int64_t kept = CountKept(old.RecordCount, RecordRoom(length));
+  afresh->Calls = kept;
+  if (kept == 0) return;
+  afresh->KeptName = ArchiveFileName(old.DayKey);
+  if (kept > INT32_MAX) {
+    ReportErrorLine(location::kStoreDayRead, FailureOn(store->UpdateHandle, kDiskFull),
+                    store->ReportedName);
+  }
+  std::vector<uint8_t> records(static_cast<size_t>(kept) * kCallerRecordSize);
+  Guarded(Handler::CallerStoreError, location::kStoreDayRead, store->ReportedName,
+          [&] { return ReadExactAt(store->UpdateHandle, CallerRecordOffset(0), records); });
+  const DayKept day = KeepDay(store->Archive, old.DayKey, records);
+  afresh->Added = day.Added;
+  afresh->KeptIn = day.HostPath;
+}
+
+void WriteStoreHeader(int location, CallerStore* store) {
+  const HeaderBytes bytes = EncodeStoreHeader(store->Header);
+  Guarded(Handler::CallerStoreError, location, store->ReportedName,
+          [&] { return WriteAt(store->UpdateHandle, 0, bytes); });
+}
+
 // Fresh start. Whether the store is today's is decided again once the new
 // update handle is held: another node may have started the store for today
 // between the two opens, and its records must stay.
-void StartAfresh(CurrentDays days, CallerStore* store) {
+void StartAfresh(CallerStore* store) {
   if (store->UpdateHandle.IsOpen()) {
     Guarded(Handler::CallerStoreError, location::kStoreFreshClose, store->ReportedName,
             [&] { return CloseDosFile(&store->UpdateHandle); });
   }
   OpenUpdateHandle(location::kStoreFreshOpen, store);
   ReadHeader(store);
-  if (HoldsCurrentDay(store->Header, days)) {
+  JudgeDay(store);
+  if (HoldsCurrentDay(store->Header, store->Days)) {
     KeepTodaysHeader(store);
     return;
   }
+  const CurrentDays days = store->Days;
+  StoreStartedAfresh unseen;
+  StoreStartedAfresh& afresh = store->Afresh != nullptr ? *store->Afresh : unseen;
+  afresh = {};
+  afresh.Found = true;
+  afresh.ToDay = days.Today;
+  afresh.ArchiveOff = store->Archive.Off;
+  if (!store->Archive.Off) KeepStoresDay(store, &afresh);
+  // The current day's archive, when a node with a wrong clock kept the
+  // day's calls there: the store starts with them.
+  std::vector<uint8_t> takenBack;
+  const bool archived =
+      ReadArchivedDay(store->Archive, days.Today, &takenBack, &afresh.TakenBackFrom);
   store->Header.Version = kStoreVersion;
   store->Header.DayKey = days.Today;
   store->Header.RecordCount = 0;
   store->RunCount = 0;
   // Only the header is written: the file is never shortened, and the
   // records of earlier days stay until new ones overwrite them.
-  const HeaderBytes bytes = EncodeStoreHeader(store->Header);
-  Guarded(Handler::CallerStoreError, location::kStoreFreshHeaderWrite, store->ReportedName,
-          [&] { return WriteAt(store->UpdateHandle, 0, bytes); });
+  WriteStoreHeader(location::kStoreFreshHeaderWrite, store);
+  afresh.Done = true;
+  if (!takenBack.empty()) {
+    // The records on the disk before the count that names them, and both
+    // before the archive goes: a run ended in between loses no call.
+    Guarded(Handler::CallerStoreError, location::kStoreTakeBackWrite, store->ReportedName, [&] {
+      if (FileFailure failure = WriteAt(store->UpdateHandle, CallerRecordOffset(0), takenBack)) {
+        return failure;
+      }
+      return FlushDosFile(store->UpdateHandle);
+    });
+    store->Header.RecordCount = static_cast<int32_t>(takenBack.size() / kCallerRecordSize);
+    store->RunCount = store->Header.RecordCount;
+    Guarded(Handler::CallerStoreError, location::kStoreTakeBackWrite, store->ReportedName, [&] {
+      const HeaderBytes bytes = EncodeStoreHeader(store->Header);
+      if (FileFailure failure = WriteAt(store->UpdateHandle, 0, bytes)) return failure;
+      return FlushDosFile(store->UpdateHandle);
+    });
+    afresh.TakenBack = store->RunCount;
+  }
+  if (archived) afresh.TakenBackLeft = !RemoveArchivedDay(store->Archive, days.Today);
 }
 
 // Reads the records from store->NextRecord on into the read-ahead buffer, at
@@ -138,8 +218,7 @@ int32_t CountNow(CallerStore* store) {
   return now.RecordCount;
 }
 
-int32_t OpenStore(CurrentDays days, const BbsConfig& config, const FileNames& names,
-                  CallerStore* store) {
+int32_t OpenStore(const BbsConfig& config, const FileNames& names, CallerStore* store) {
   store->Path = config.DataPath + names.StoreFile;
   store->ReportedName = names.StoreFile;
   store->RunCount = 0;
@@ -147,12 +226,13 @@ int32_t OpenStore(CurrentDays days, const BbsConfig& config, const FileNames& na
   if (WaitUntilNoUpdate(store)) {
     OpenUpdateHandle(location::kStoreUpdateOpen, store);
     ReadHeader(store);
-    if (HoldsCurrentDay(store->Header, days)) {
+    JudgeDay(store);
+    if (HoldsCurrentDay(store->Header, store->Days)) {
       KeepTodaysHeader(store);
       return store->RunCount;
     }
   }
-  StartAfresh(days, store);
+  StartAfresh(store);
   return store->RunCount;
 }
 
@@ -179,12 +259,19 @@ int64_t CountKept(int32_t count, int64_t room) {
 
 int32_t OpenStoreForUpdate(const CurrentDays& days, const BbsConfig& config, const FileNames& names,
                            CallerStore* store) {
-  return OpenStore(days, config, names, store);
+  store->DayByClock = false;
+  store->Days = days;
+  return OpenStore(config, names, store);
+}
+
+int32_t OpenStoreForUpdate(const BbsConfig& config, const FileNames& names, CallerStore* store) {
+  store->DayByClock = true;
+  return OpenStore(config, names, store);
 }
 
 int32_t OpenStoreForUpdate(int32_t dayKey, const BbsConfig& config, const FileNames& names,
                            CallerStore* store) {
-  return OpenStore({dayKey, dayKey}, config, names, store);
+  return OpenStoreForUpdate(CurrentDays{dayKey, dayKey}, config, names, store);
 }
 
 bool HoldsSameCall(const CallerRecord& record, CallerStore* store) {

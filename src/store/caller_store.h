@@ -14,9 +14,18 @@
 #include "board/calendar.h"
 #include "platform/clock.h"
 #include "platform/dos_file.h"
+#include "store/day_archive.h"
+#include "store/day_outcome.h"
 #include "store/store_format.h"
 
 namespace visitlog {
+
+// The day keys whose store is the current day's at one moment: today's, and
+// the next day's in the next-day window (else NextDay is Today's too).
+struct CurrentDays {
+  int32_t Today = 0;
+  int32_t NextDay = 0;
+};
 
 struct CallerStore {
   std::string Path;                                      // DataPath + "VISITLOG.DAT"
@@ -31,6 +40,18 @@ struct CallerStore {
   std::vector<uint8_t> ReadAhead;
   int64_t ReadAheadFirst = 0;
   int64_t ReadAheadCount = 0;
+  // Where a day is kept before the store starts afresh for another (off
+  // unless the run sets it).
+  DayArchive Archive;
+  // The current days: fixed, or judged from the clock each time the update
+  // handle is held, which is when the store's day is decided (a run paused
+  // across midnight then takes the new day's store for its own).
+  bool DayByClock = false;
+  CurrentDays Days;
+  CalendarDate Day;  // by the clock: the date the store's day was judged on
+  // Where a start afresh is told, as it goes (so that a report while the day
+  // is kept still tells it); null: not told.
+  StoreStartedAfresh* Afresh = nullptr;
 };
 
 // How many records one read ahead takes at most (64 KiB of them).
@@ -44,12 +65,6 @@ inline constexpr int64_t kReadAheadRecords = 65536 / static_cast<int64_t>(kCalle
 // comes from a wrong clock and is another day's.
 inline constexpr int kNextDayWindowStart = (23 * 60 + 50) * 60;
 
-// The day keys whose store is the current day's at one moment: today's, and
-// the next day's in the next-day window (else NextDay is Today's too).
-struct CurrentDays {
-  int32_t Today = 0;
-  int32_t NextDay = 0;
-};
 CurrentDays CurrentDaysAt(const CalendarDate& today, const LocalDateTime& now);
 // Whether a store with this header holds the current day's calls (its
 // version is the program's and its day one of `days`).
@@ -63,10 +78,16 @@ int64_t RecordRoom(int64_t length);
 int64_t CountKept(int32_t count, int64_t room);
 
 // Waits until no other node updates the store, opens it for update, and
-// starts it afresh when it does not hold the current day's calls. Returns
-// the run's count.
+// starts it afresh when it does not hold the current day's calls: first
+// keeping the day it holds in store->Archive (a day that cannot be kept
+// ends the run with a report, the store untouched), then taking back the
+// records of the current day's archive when there is one (a node with a
+// wrong clock kept them there). Returns the run's count.
 int32_t OpenStoreForUpdate(const CurrentDays& days, const BbsConfig& config, const FileNames& names,
                            CallerStore* store);
+// The same with the current days judged from the clock once the update
+// handle is held: store->Day is that date afterwards.
+int32_t OpenStoreForUpdate(const BbsConfig& config, const FileNames& names, CallerStore* store);
 // The same with only `dayKey` as the current day.
 int32_t OpenStoreForUpdate(int32_t dayKey, const BbsConfig& config, const FileNames& names,
                            CallerStore* store);

@@ -39,6 +39,17 @@ const DecideCase kDecideCases[] = {
     {Handler::StoreWaitTest, 70, 2500, HandlerDecision::ErrorLineReport},
     {Handler::StoreUpdateOpen, 70, 17, HandlerDecision::RepeatAfterPause},
     {Handler::StoreUpdateOpen, 53, 1, HandlerDecision::ErrorLineReport},
+    // The day archive: an archive another process holds is waited for; a
+    // missing one (the store's day taken back) changes the path; anything
+    // else keeps the day from being kept and ends the run.
+    {Handler::DayArchiveOpen, 70, 1, HandlerDecision::RepeatAfterPause},
+    {Handler::DayArchiveOpen, 70, 2500, HandlerDecision::ErrorLineReport},
+    {Handler::DayArchiveOpen, 53, 1, HandlerDecision::ChangePath},
+    {Handler::DayArchiveOpen, 76, 1, HandlerDecision::ChangePath},
+    {Handler::DayArchiveOpen, 61, 1, HandlerDecision::ErrorLineReport},
+    {Handler::DayArchiveError, 70, 1, HandlerDecision::ErrorLineReport},
+    {Handler::DayArchiveError, 61, 1, HandlerDecision::ErrorLineReport},
+    {Handler::DayArchiveError, 53, 1, HandlerDecision::ErrorLineReport},
     {Handler::DisplayFileError, 70, 2499, HandlerDecision::RepeatAfterPause},
     {Handler::DisplayFileError, 70, 2500, HandlerDecision::ErrorLineReport},
     {Handler::DisplayFileError, 76, 1, HandlerDecision::ErrorLineReport},

@@ -288,18 +288,23 @@ TEST_F(HostRequestTest, CheckTellsTheStoresDayAsTheRunTakesIt) {
     int32_t StoredDay;
     std::string Told;
     int32_t DayAfterTheRun;
+    bool ClockProblem;  // the store's day is later than this node's date
   };
+  const std::string kept = "a run keeps its 3 calls in .\\..\\..\\DATA\\ARCHIVE\\VL";
   const std::vector<Case> cases = {
       {"@2026-12-22 14:32:00", "14:31", 261223,
-       "day 261223, 3 calls; not the current day's: a run starts it afresh for 261222", 261222},
-      {"@2026-12-22 23:49:59", "23:49", 261223, "not the current day's: a run starts it afresh",
-       261222},
+       "day 261223, 3 calls; not the current day's: " + kept +
+           "261223.DAT, then starts it afresh for 261222",
+       261222, true},
+      {"@2026-12-22 23:49:59", "23:49", 261223, "not the current day's: " + kept + "261223.DAT",
+       261222, true},
       {"@2026-12-22 23:50:00", "23:50", 261223,
-       "the next day's (261223), 3 calls; in the day's last ten minutes a run keeps it", 261223},
-      {"@2026-12-22 23:59:59", "23:59", 261223, "the next day's (261223), 3 calls", 261223},
-      {"@2026-12-22 14:32:00", "14:31", 261221, "day 261221, 3 calls; not the current day's",
-       261222},
-      {"@2026-12-22 14:32:00", "14:31", 261222, "today (261222), 3 calls", 261222},
+       "the next day's (261223), 3 calls; in the day's last ten minutes a run keeps it", 261223,
+       false},
+      {"@2026-12-22 23:59:59", "23:59", 261223, "the next day's (261223), 3 calls", 261223, false},
+      {"@2026-12-22 14:32:00", "14:31", 261221,
+       "day 261221, 3 calls; not the current day's: " + kept + "261221.DAT", 261222, false},
+      {"@2026-12-22 14:32:00", "14:31", 261222, "today (261222), 3 calls", 261222, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Clock + " store of " + std::to_string(c.StoredDay));
@@ -314,7 +319,11 @@ TEST_F(HostRequestTest, CheckTellsTheStoresDayAsTheRunTakesIt) {
     for (tools::SampleRecord& r : earlier) r.UserName = "Earlier Caller";
     tools::WriteFileBytes(board_.StorePath(), tools::StoreBytes(c.StoredDay, earlier));
     test_support::RunResult check = Run({"--check", "TODAY"}, c.Clock, {{"TZ", "UTC"}});
-    EXPECT_EQ(check.ExitStatus, 0) << check.Out;
+    EXPECT_EQ(check.ExitStatus, c.ClockProblem ? 1 : 0) << check.Out;
+    EXPECT_EQ(check.Out.find("PROBLEM: this node's date is before the store's: the store holds "
+                             "day 261223 and this node's date is day 261222") != std::string::npos,
+              c.ClockProblem)
+        << check.Out;
     EXPECT_NE(check.Out.find("VISITLOG.DAT          " + board_.Home + "/DATA/VISITLOG.DAT: "),
               std::string::npos)
         << check.Out;

@@ -11,6 +11,7 @@ than the older letter of that behaviour.
 """
 
 import datetime
+import posixpath
 import struct
 
 from cp437 import to_console
@@ -400,12 +401,39 @@ class Run:
         failure = self.tree.create_failure(path)
         if failure:
             raise Report(10050, failure, "VISITLOG.DAT")
+        self.keep_day(path)
         data = bytearray(self.tree.files.get(path, b""))
         if len(data) < 12:
             data.extend(b"\0" * (12 - len(data)))
         data[0:12] = b"3.30" + struct.pack("<ii", today, 0)
         self.tree.files[path] = bytes(data)
         return path, 0
+
+    def keep_day(self, path):
+        """Before a store of another day starts afresh, its day's whole records
+        go to ARCHIVE/VLyymmdd.DAT beside it: a union by whole record (no
+        archive exists in the cases, so only the store's own repeats drop)."""
+        data = self.tree.files.get(path, b"")
+        if len(data) < 12 or data[:4] != b"3.30":
+            return
+        key, count = struct.unpack("<ii", data[4:12])
+        if not 0 <= key <= 999999:
+            return
+        whole = (len(data) - 12) // 77
+        if count < 0 or count > whole:
+            count = whole
+        if count == 0:
+            return
+        records = []
+        for k in range(count):
+            raw = bytes(data[12 + 77 * k: 12 + 77 * (k + 1)])
+            if raw not in records:
+                records.append(raw)
+        directory = posixpath.join(posixpath.dirname(path), "ARCHIVE")
+        self.tree.dirs.add(directory)
+        self.tree.files[directory + "/VL%06d.DAT" % key] = (
+            b"3.30" + struct.pack("<ii", key, len(records)) + b"".join(records))
+        self.notes.append("day kept")
 
     def next_day_store(self, key):
         tomorrow = self.now.date() + datetime.timedelta(days=1)
