@@ -87,15 +87,17 @@ TEST_F(DayArchiveRunTest, TheFirstRunOfADayKeepsYesterdayAndSaysWhere) {
   // -k deleted DOOR.SYS: the run did its whole job.
   EXPECT_FALSE(std::filesystem::exists(board_.NodeDir(1) + "/DOOR.SYS"));
 
-  // The viewer reads the kept day as it reads a store.
+  // The viewer reads the kept day as it reads a store, each call under its day.
   test_support::RunSetup view;
   view.Program = std::string(VISITLOG_BINARY_DIR) + "/bbsview";
   view.Directory = board_.Home + "/DATA";
   view.Arguments = {"--store", "ARCHIVE/VL261221.DAT", "--csv"};
   const test_support::RunResult listed = test_support::RunVisitlog(view);
   EXPECT_EQ(listed.ExitStatus, 0) << listed.Err;
-  EXPECT_NE(listed.Out.find("1,2209,2210,YESTERDAY 0,"), std::string::npos) << listed.Out;
-  EXPECT_NE(listed.Out.find("2,2209,2210,YESTERDAY 29,"), std::string::npos) << listed.Out;
+  EXPECT_NE(listed.Out.find("2026-12-21,1,22:09,22:10,YESTERDAY 0,"), std::string::npos)
+      << listed.Out;
+  EXPECT_NE(listed.Out.find("2026-12-21,2,22:09,22:10,YESTERDAY 29,"), std::string::npos)
+      << listed.Out;
 
   // A second run the same day keeps nothing more and says nothing of it.
   tools::SampleCaller next = Caller();
