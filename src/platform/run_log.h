@@ -8,11 +8,23 @@
 
 namespace visitlog {
 
+// How long a run waits for the log's lock while another process has it. A
+// run holds it for one write, so a longer wait means a holder that is stuck
+// or not a run at all.
+inline constexpr double kRunLogLockSeconds = 2;
+inline constexpr char kRunLogHeldReason[] = "locked by another process for over 2 seconds";
+
 // Appends `line` (its line end included) to the file at hostPath, created
-// when missing, in one write in append mode, so the lines of nodes that end
-// at the same moment never interleave. Returns the empty failure, or the
-// failure with the host's reason (the setting names the path, so the
-// failure does not repeat it).
+// when missing, in append mode, while holding the log's lock, which every
+// run on every host takes for its line (a one-byte lock at
+// kShareLockOffset): the lines of nodes that end at the same moment never
+// interleave, and a line the disk takes only in part is taken back, so no
+// piece of it stays for the next line to be glued to, and no other node's
+// line is touched. A log still locked after kRunLogLockSeconds gets no
+// line (failure 70, kRunLogHeldReason). On a file system that keeps no
+// locks the line is appended without one, and a part the disk took stays.
+// Returns the empty failure, or the failure with the host's reason (the
+// setting names the path, so the failure does not repeat it).
 FileFailure AppendRunLogLine(const std::string& hostPath, std::string_view line);
 
 }  // namespace visitlog

@@ -1,11 +1,18 @@
+// The run log on POSIX hosts: each line appended under the log's lock, an
+// open-file-description lock on kShareLockOffset as the caller store's
+// share locks are (so it reaches other machines through NFS and SMB the same
+// way, and meets a Windows node's LockFileEx there).
 #include "platform/run_log.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
+#include "platform/clock.h"
+#include "platform/dos_file.h"
 #include "platform/failure.h"
 #include "platform/failure_host.h"
 
@@ -13,17 +20,44 @@ namespace visitlog {
 
 namespace {
 
-// A full disk (or the file-size limit) took only the first `written` bytes
-// of the line: the file goes back to its length before them, so the next
-// line is not glued to a piece of this one. Only while nothing stands
-// behind them: another node's line appended since stays.
-void TakeBackPartOfLine(int fd, ssize_t written) {
-  // After an append the file's position is the end of the bytes written.
-  const off_t end = lseek(fd, 0, SEEK_CUR);
-  struct stat status {};
-  if (end < written || fstat(fd, &status) != 0 || status.st_size != end) return;
-  while (ftruncate(fd, end - written) != 0 && errno == EINTR) {
+enum class LogLock { Taken, Held, NotKept };
+
+// Takes the log's lock, waiting at most kRunLogLockSeconds while another
+// run has it. NotKept: the file system keeps no locks.
+LogLock TakeLogLock(int fd) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = kShareLockOffset;
+  lock.l_len = 1;
+  double deadline = -1;
+  double pause = 0.0002;
+  while (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EACCES) return LogLock::NotKept;
+    const double now = MonotonicSeconds();
+    if (deadline < 0) deadline = now + kRunLogLockSeconds;
+    if (now >= deadline) return LogLock::Held;
+    SleepSeconds(pause);
+    pause = std::min(pause * 2, 0.005);
   }
+  return LogLock::Taken;
+}
+
+// Writes all of `line` at the end of the file, going on after a write the
+// disk took in part (room may have come meanwhile); the bytes written.
+size_t AppendAll(int fd, std::string_view line, int* error) {
+  size_t done = 0;
+  while (done < line.size()) {
+    const ssize_t written = write(fd, line.data() + done, line.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      *error = written < 0 ? errno : ENOSPC;
+      break;
+    }
+    done += static_cast<size_t>(written);
+  }
+  return done;
 }
 
 }  // namespace
@@ -34,17 +68,31 @@ FileFailure AppendRunLogLine(const std::string& hostPath, std::string_view line)
   int fd = open(hostPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
                 0644);
   if (fd < 0) return FailureFromErrno(errno);
-  FileFailure failure;
-  ssize_t written = 0;
-  do {
-    written = write(fd, line.data(), line.size());
-  } while (written < 0 && errno == EINTR);
-  if (written < 0) {
-    failure = FailureFromErrno(errno);
-  } else if (static_cast<size_t>(written) != line.size()) {
-    failure = FailureOf(kDiskFull);
-    TakeBackPartOfLine(fd, written);
+  const LogLock lock = TakeLogLock(fd);
+  if (lock == LogLock::Held) {
+    close(fd);
+    return FailureWithHostText(kPermissionDenied, kRunLogHeldReason);
   }
+  struct stat before {};
+  const bool sized = fstat(fd, &before) == 0;
+  int error = 0;
+  const size_t written = AppendAll(fd, line, &error);
+  FileFailure failure;
+  if (written != line.size()) {
+    failure = FailureFromErrno(error);
+    // A line the disk took in part goes again, so that the next line starts
+    // whole: under the lock no other run has written since, which the
+    // length tells (a writer that takes no lock would have made it longer,
+    // and its bytes stay). Without the lock nothing is taken back: another
+    // node's line may stand behind the part.
+    struct stat now {};
+    if (lock == LogLock::Taken && sized && written > 0 && fstat(fd, &now) == 0 &&
+        now.st_size == before.st_size + static_cast<off_t>(written)) {
+      while (ftruncate(fd, before.st_size) != 0 && errno == EINTR) {
+      }
+    }
+  }
+  // Closing the description lets the lock go.
   close(fd);
   return failure;
 }

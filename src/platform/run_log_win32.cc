@@ -1,18 +1,73 @@
+// The run log on Windows: each line appended under the log's lock, a
+// LockFileEx lock on kShareLockOffset as the caller store's share locks are,
+// so it meets a POSIX node's open-file-description lock on a share.
 #include "platform/run_log.h"
 
 #include <windows.h>
 
+#include <algorithm>
+
+#include "platform/clock.h"
+#include "platform/dos_file.h"
 #include "platform/failure.h"
+#include "platform/failure_host.h"
 
 namespace visitlog {
 
 namespace {
 
-// A full disk took only the first `written` bytes of the line: the file goes
-// back to its length before them, so the next line is not glued to a piece
-// of this one. Only while the file is exactly that much longer: when
-// another node's line came in between, nothing is cut. The append handle
-// may not set the length, so a second handle does.
+enum class LogLock { Taken, Held, NotKept };
+
+OVERLAPPED LockByte() {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(static_cast<uint64_t>(kShareLockOffset) & 0xFFFFFFFFu);
+  at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(kShareLockOffset) >> 32);
+  return at;
+}
+
+// Takes the log's lock, waiting at most kRunLogLockSeconds while another
+// run has it. NotKept: the file system keeps no locks.
+LogLock TakeLogLock(HANDLE file) {
+  double deadline = -1;
+  double pause = 0.0002;
+  for (;;) {
+    OVERLAPPED at = LockByte();
+    if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+      return LogLock::Taken;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_LOCK_VIOLATION && error != ERROR_SHARING_VIOLATION &&
+        error != ERROR_IO_PENDING) {
+      return LogLock::NotKept;
+    }
+    const double now = MonotonicSeconds();
+    if (deadline < 0) deadline = now + kRunLogLockSeconds;
+    if (now >= deadline) return LogLock::Held;
+    SleepSeconds(pause);
+    pause = std::min(pause * 2, 0.005);
+  }
+}
+
+// Writes all of `line` at the end of the file, going on after a write the
+// disk took in part; the bytes written.
+DWORD AppendAll(HANDLE file, std::string_view line, DWORD* error) {
+  DWORD done = 0;
+  while (done < line.size()) {
+    DWORD written = 0;
+    const BOOL ok = WriteFile(file, line.data() + done, static_cast<DWORD>(line.size() - done),
+                              &written, nullptr);
+    if (!ok || written == 0) {
+      *error = ok ? ERROR_DISK_FULL : GetLastError();
+      break;
+    }
+    done += written;
+  }
+  return done;
+}
+
+// A line the disk took in part goes again, back to the log's length before
+// it, only while the log is exactly that much longer. The append handle may
+// not set the length, so a second handle does.
 void TakeBackPartOfLine(const std::string& hostPath, LONGLONG before, DWORD written) {
   HANDLE file = CreateFileA(hostPath.c_str(), GENERIC_READ | GENERIC_WRITE,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -31,19 +86,33 @@ void TakeBackPartOfLine(const std::string& hostPath, LONGLONG before, DWORD writ
 
 FileFailure AppendRunLogLine(const std::string& hostPath, std::string_view line) {
   // FILE_APPEND_DATA without FILE_WRITE_DATA: every write goes to the end of
-  // the file as one step, whichever process writes.
-  HANDLE file = CreateFileA(hostPath.c_str(), FILE_APPEND_DATA,
+  // the file as one step, whichever process writes. GENERIC_READ for the
+  // lock, which LockFileEx takes only on a handle that may read or write.
+  HANDLE file = CreateFileA(hostPath.c_str(), GENERIC_READ | FILE_APPEND_DATA,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return FailureOf(kPermissionDenied);
+  if (file == INVALID_HANDLE_VALUE) return FailureFromWindowsError(GetLastError());
+  const LogLock lock = TakeLogLock(file);
+  if (lock == LogLock::Held) {
+    CloseHandle(file);
+    return FailureWithHostText(kPermissionDenied, kRunLogHeldReason);
+  }
   LARGE_INTEGER before{};
   const bool sized = GetFileSizeEx(file, &before) != 0;
-  DWORD written = 0;
-  BOOL ok = WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  DWORD error = 0;
+  const DWORD written = AppendAll(file, line, &error);
+  FileFailure failure;
+  if (written != line.size()) {
+    failure = FailureFromWindowsError(error);
+    // Under the lock no other run has written since; without it nothing is
+    // taken back, since another node's line may stand behind the part.
+    if (lock == LogLock::Taken && sized && written > 0) {
+      TakeBackPartOfLine(hostPath, before.QuadPart, written);
+    }
+  }
+  // Closing the handle lets the lock go.
   CloseHandle(file);
-  if (ok && written == line.size()) return {};
-  if (written != 0 && sized) TakeBackPartOfLine(hostPath, before.QuadPart, written);
-  return FailureOf(kDiskFull);
+  return failure;
 }
 
 }  // namespace visitlog
