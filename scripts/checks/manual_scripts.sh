@@ -130,6 +130,16 @@ crontab_line() {
 }
 check "the crontab line runs the archive script at 23:59" crontab_line
 
+# -k: the help's caution and the manual's advice to give it agree.
+k_words() {
+  visitlog --help | grep -F -- '-k ' | grep -qF '(use with caution)' || return 1
+  MANWIDTH=200 LC_ALL=C.UTF-8 man -l man/visitlog.1 2>/dev/null |
+    awk '/^ +-l( |$)/ { exit } /^ +-k( |$)/ { on = 1 } on' | tr -s ' \n' ' ' >"$work/k.txt"
+  cat "$work/k.txt"
+  grep -qF 'use with caution' "$work/k.txt" && grep -qF 'give -k in the door' "$work/k.txt"
+}
+check "the manual's -k says what the help's \"use with caution\" means, and to give it" k_words
+
 # The logrotate entry, as logrotate reads it (its debug mode changes nothing).
 manual_text /etc/logrotate.d/visitlog | sed "s|/var/log/visitlog/visitlog.log|$work/visitlog.log|" \
   >"$work/logrotate.conf"
