@@ -465,113 +465,126 @@ struct Side {
   bool EndedAfterReport = false;
 };
 
-// Runs one case on both sides and says what differs (empty: nothing).
-std::vector<std::string> RunCase(const Case& c, const Options& options, const std::string& root,
-                                 int number, std::string* report, bool* wineDidNotStart) {
-  std::vector<Side> sides(2);
-  sides[0].Program = &options.First;
-  sides[1].Program = &options.Second;
-  sides[0].Holder = &options.FirstHolder;
-  sides[1].Holder = &options.SecondHolder;
-  std::vector<std::string> problems;
-  NodeRunGroup group;
-  std::vector<NodeRun> runs;
+// One side's board for the case, built and changed as the case says, and
+// its run: the case's arguments on the case's node, at the faked moment.
+NodeRun PrepareSide(const Case& c, const Options& options, const std::string& root, int number,
+                    size_t s, Side* side) {
+  side->Root = root + "/case" + std::to_string(number) + (s == 0 ? "/first" : "/second");
+  MakeDirectories(side->Root);
+  side->Board =
+      BuildSampleBoard(side->Root, BoardSetup(c.ByDrive ? WineForm(side->Root) + "\\WC\\" : ""));
+  PrepareBoard(side->Board);
+  if (c.Change) c.Change(side->Board);
+  NodeRun run;
+  run.Argv = side->Program->Words;
+  if (!c.Arguments.empty()) {
+    ProgramCommand words = ParseProgramCommand(c.Arguments);
+    run.Argv.insert(run.Argv.end(), words.Words.begin(), words.Words.end());
+  }
+  run.Directory = side->Board.NodeDir(c.Node);
+  if (!options.RealClock || s == 0) {
+    std::string fakeTime = theMoment.FakeTime;
+    if (c.Hold.LetGoAfter > 0) fakeTime = fakeTime.substr(0, fakeTime.rfind(" x"));
+    run.Environment = FaketimeEnvironmentFor(*side->Program, fakeTime);
+  }
+  run.Environment["WCNODEID"] = std::to_string(c.Node);
+  if (c.ByDrive && !side->Program->UnderWine) run.Environment["VISITLOG_DRIVE_Z"] = "/";
+  if (c.ByDrive && side->Program->UnderWine && !c.WindowsDriveZ.empty()) {
+    run.Environment["VISITLOG_DRIVE_Z"] = c.WindowsDriveZ;
+  }
+  return run;
+}
+
+// A file held stays held for the whole run or until LetGoAfter; each side's
+// holder is of its own kind or of the other.
+void HoldFiles(const Case& c, std::vector<Side>* sides, std::vector<std::string>* problems) {
+  if (c.Hold.Path.empty()) return;
   for (size_t s = 0; s < 2; ++s) {
-    Side& side = sides[s];
-    side.Root = root + "/case" + std::to_string(number) + (s == 0 ? "/first" : "/second");
-    MakeDirectories(side.Root);
-    side.Board =
-        BuildSampleBoard(side.Root, BoardSetup(c.ByDrive ? WineForm(side.Root) + "\\WC\\" : ""));
-    PrepareBoard(side.Board);
-    if (c.Change) c.Change(side.Board);
-    NodeRun run;
-    run.Argv = side.Program->Words;
-    if (!c.Arguments.empty()) {
-      ProgramCommand words = ParseProgramCommand(c.Arguments);
-      run.Argv.insert(run.Argv.end(), words.Words.begin(), words.Words.end());
-    }
-    run.Directory = side.Board.NodeDir(c.Node);
-    if (!options.RealClock || s == 0) {
-      std::string fakeTime = theMoment.FakeTime;
-      if (c.Hold.LetGoAfter > 0) fakeTime = fakeTime.substr(0, fakeTime.rfind(" x"));
-      run.Environment = FaketimeEnvironmentFor(*side.Program, fakeTime);
-    }
-    run.Environment["WCNODEID"] = std::to_string(c.Node);
-    if (c.ByDrive && !side.Program->UnderWine) run.Environment["VISITLOG_DRIVE_Z"] = "/";
-    if (c.ByDrive && side.Program->UnderWine && !c.WindowsDriveZ.empty()) {
-      run.Environment["VISITLOG_DRIVE_Z"] = c.WindowsDriveZ;
-    }
-    runs.push_back(run);
+    Side& side = (*sides)[s];
+    const ProgramCommand* holder = c.Hold.ByOtherKind ? (*sides)[1 - s].Holder : side.Holder;
+    side.Holding =
+        std::make_unique<FileHolder>(*holder, side.Board.Home + "/" + c.Hold.Path, c.Hold.Mode);
+    if (!side.Holding->Holds()) problems->push_back("holder: " + side.Holding->Answer());
   }
-  // A file held stays held for the whole run or until LetGoAfter; each side's
-  // holder is of its own kind or of the other.
-  if (!c.Hold.Path.empty()) {
-    for (size_t s = 0; s < 2; ++s) {
-      Side& side = sides[s];
-      const ProgramCommand* holder = c.Hold.ByOtherKind ? sides[1 - s].Holder : side.Holder;
-      side.Holding =
-          std::make_unique<FileHolder>(*holder, side.Board.Home + "/" + c.Hold.Path, c.Hold.Mode);
-      if (!side.Holding->Holds()) problems.push_back("holder: " + side.Holding->Answer());
-    }
-  }
-  group.Start(runs);
-  group.Release();
+}
+
+// Both runs started at once and waited for; a run under Wine is ended once
+// its report is complete (unless the pauses are to be sat out), and the
+// held files are let go after LetGoAfter or at the end.
+void RunBothSides(const Case& c, const Options& options, const std::vector<NodeRun>& runs,
+                  std::vector<Side>* sides, NodeRunGroup* group) {
+  group->Start(runs);
+  group->Release();
   std::thread letGo;
   if (c.Hold.LetGoAfter > 0) {
     letGo = std::thread([&] {
       std::this_thread::sleep_for(std::chrono::duration<double>(c.Hold.LetGoAfter));
-      for (Side& side : sides) side.Holding->Release();
+      for (Side& side : *sides) side.Holding->Release();
     });
   }
-  group.Wait(
+  group->Wait(
       [&](size_t i) {
-        Side& side = sides[i];
+        Side& side = (*sides)[i];
         if (side.Program->UnderWine && !options.FullPauses && !c.SitOutReport &&
-            !side.EndedAfterReport && IsReportComplete(group.Results()[i].Out)) {
+            !side.EndedAfterReport && IsReportComplete(group->Results()[i].Out)) {
           side.EndedAfterReport = true;
-          group.Kill(i);
+          group->Kill(i);
         }
       },
       kRunLimitSeconds);
   if (letGo.joinable()) letGo.join();
-  // Once in some thousand starts Wine fails before the program runs (the
-  // program's banner is always its first output).
-  *wineDidNotStart = false;
+  for (Side& side : *sides) {
+    if (side.Holding) side.Holding->Release();
+  }
+}
+
+// Once in some thousand starts Wine fails before the program runs (the
+// program's banner is always its first output).
+bool WineDidNotStart(const std::vector<Side>& sides, const NodeRunGroup& group) {
   for (size_t s = 0; s < 2; ++s) {
     const NodeRunResult& r = group.Results()[s];
     if (sides[s].Program->UnderWine && r.Signal == 0 && r.ExitStatus != 0 && r.Out.empty()) {
-      *wineDidNotStart = true;
+      return true;
     }
   }
-  if (group.TimedOut()) {
-    problems.push_back("a run had not ended after " + std::to_string(int(kRunLimitSeconds)) +
-                       " seconds");
-  }
-  for (Side& side : sides) {
-    if (side.Holding) side.Holding->Release();
-  }
+  return false;
+}
+
+// A Linux run's text against a Windows run's: the Linux text as Windows
+// writes it.
+std::string AsTheOtherWrites(const std::vector<Side>& sides, size_t s, const std::string& text) {
+  return !sides[s].Program->UnderWine && sides[1 - s].Program->UnderWine ? AsWindowsText(text)
+                                                                         : text;
+}
+
+// The exit statuses and both output streams, unless a run was ended after
+// its report (then only standard output, as far as it came).
+void CompareRuns(const std::vector<Side>& sides, const NodeRunGroup& group,
+                 std::vector<std::string>* problems) {
   const NodeRunResult& a = group.Results()[0];
   const NodeRunResult& b = group.Results()[1];
-  *report = ShortReport(a.Out);
   const bool cut = sides[0].EndedAfterReport || sides[1].EndedAfterReport;
   if (!cut && (a.ExitStatus != b.ExitStatus || a.Signal != b.Signal)) {
-    problems.push_back("exit " + std::to_string(a.ExitStatus) + "/" + std::to_string(a.Signal) +
-                       " against " + std::to_string(b.ExitStatus) + "/" + std::to_string(b.Signal));
+    problems->push_back("exit " + std::to_string(a.ExitStatus) + "/" + std::to_string(a.Signal) +
+                        " against " + std::to_string(b.ExitStatus) + "/" +
+                        std::to_string(b.Signal));
   }
   for (const NodeRunResult* r : {&a, &b}) {
-    if (r->ExitStatus == 127) problems.push_back("a program could not be started: " + r->Err);
+    if (r->ExitStatus == 127) problems->push_back("a program could not be started: " + r->Err);
   }
-  // A Linux run against a Windows run: the Linux text as Windows writes it.
-  auto asOther = [&](size_t s, const std::string& text) {
-    return !sides[s].Program->UnderWine && sides[1 - s].Program->UnderWine ? AsWindowsText(text)
-                                                                           : text;
-  };
-  const std::string outA = asOther(0, WithoutPlace(a.Out, sides[0].Root));
-  const std::string outB = asOther(1, WithoutPlace(b.Out, sides[1].Root));
-  if (outA != outB) problems.push_back("standard output " + FirstDifference(outA, outB));
-  const std::string errA = InHostNeutralWords(asOther(0, WithoutPlace(a.Err, sides[0].Root)));
-  const std::string errB = InHostNeutralWords(asOther(1, WithoutPlace(b.Err, sides[1].Root)));
-  if (!cut && errA != errB) problems.push_back("standard error " + FirstDifference(errA, errB));
+  const std::string outA = AsTheOtherWrites(sides, 0, WithoutPlace(a.Out, sides[0].Root));
+  const std::string outB = AsTheOtherWrites(sides, 1, WithoutPlace(b.Out, sides[1].Root));
+  if (outA != outB) problems->push_back("standard output " + FirstDifference(outA, outB));
+  const std::string errA =
+      InHostNeutralWords(AsTheOtherWrites(sides, 0, WithoutPlace(a.Err, sides[0].Root)));
+  const std::string errB =
+      InHostNeutralWords(AsTheOtherWrites(sides, 1, WithoutPlace(b.Err, sides[1].Root)));
+  if (!cut && errA != errB) problems->push_back("standard error " + FirstDifference(errA, errB));
+}
+
+// Every file of both board trees, byte for byte.
+void CompareBoards(const Case& c, const std::vector<Side>& sides,
+                   std::vector<std::string>* problems) {
   std::map<std::string, std::string> filesA = TreeFiles(sides[0].Board.Home);
   std::map<std::string, std::string> filesB = TreeFiles(sides[1].Board.Home);
   std::set<std::string> names;
@@ -581,14 +594,39 @@ std::vector<std::string> RunCase(const Case& c, const Options& options, const st
     auto inA = filesA.find(name);
     auto inB = filesB.find(name);
     if (inA == filesA.end() || inB == filesB.end()) {
-      problems.push_back(name + " only in the " + (inA == filesA.end() ? "second" : "first") +
-                         " board");
+      problems->push_back(name + " only in the " + (inA == filesA.end() ? "second" : "first") +
+                          " board");
     } else if (inA->second != inB->second &&
                !(c.ByDrive && (name == "MAKEWILD.DAT" || name == "CONFDESC.DAT"))) {
       // (Named by drive, the two boards' directory texts name their own trees.)
-      problems.push_back(name + " differs " + FirstDifference(inA->second, inB->second));
+      problems->push_back(name + " differs " + FirstDifference(inA->second, inB->second));
     }
   }
+}
+
+// Runs one case on both sides and says what differs (empty: nothing).
+std::vector<std::string> RunCase(const Case& c, const Options& options, const std::string& root,
+                                 int number, std::string* report, bool* wineDidNotStart) {
+  std::vector<Side> sides(2);
+  sides[0].Program = &options.First;
+  sides[1].Program = &options.Second;
+  sides[0].Holder = &options.FirstHolder;
+  sides[1].Holder = &options.SecondHolder;
+  std::vector<NodeRun> runs;
+  for (size_t s = 0; s < 2; ++s)
+    runs.push_back(PrepareSide(c, options, root, number, s, &sides[s]));
+  std::vector<std::string> problems;
+  HoldFiles(c, &sides, &problems);
+  NodeRunGroup group;
+  RunBothSides(c, options, runs, &sides, &group);
+  *wineDidNotStart = WineDidNotStart(sides, group);
+  if (group.TimedOut()) {
+    problems.push_back("a run had not ended after " + std::to_string(int(kRunLimitSeconds)) +
+                       " seconds");
+  }
+  *report = ShortReport(group.Results()[0].Out);
+  CompareRuns(sides, group, &problems);
+  CompareBoards(c, sides, &problems);
   return problems;
 }
 
