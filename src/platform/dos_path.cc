@@ -40,14 +40,55 @@ FileFailure FindDosDirectory(std::string_view dosDirectory, std::string* hostPat
 
 std::string HostPathForPeople(std::string_view hostPath) {
   // A DOS path on a drive this host could not map stays as the board wrote it.
-  if (hostPath.size() >= 2 && hostPath[1] == ':') return std::string(hostPath);
+  if (hostPath.size() >= 2 && hostPath[1] == ':') return HostTextForPeople(hostPath);
   // A path below a root of its own (a share, \\server\share\..., or Windows'
   // \\?\ and \\.\ forms, in which "." and ".." are names) is whole already:
   // it is shown as it was tried.
   if (hostPath.size() >= 2 && IsSeparator(hostPath[0]) && IsSeparator(hostPath[1])) {
-    return std::string(hostPath);
+    return HostTextForPeople(hostPath);
   }
-  return AbsoluteOnHost(hostPath);
+  return HostTextForPeople(AbsoluteOnHost(hostPath));
+}
+
+std::string HostTextForPeople(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  size_t at = 0;
+  while (at < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    // The length of a well-formed UTF-8 sequence starting here, or 0.
+    size_t length = 0;
+    if (lead >= 0x20 && lead < 0x7f) {
+      length = 1;
+    } else if (lead >= 0xc2 && lead <= 0xf4) {
+      const size_t want = lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+      bool whole = at + want <= text.size();
+      for (size_t k = 1; whole && k < want; ++k) {
+        whole = (static_cast<unsigned char>(text[at + k]) & 0xc0) == 0x80;
+      }
+      if (whole) {
+        const auto second = static_cast<unsigned char>(text[at + 1]);
+        // Overlong forms, UTF-16 surrogates and code points past U+10FFFF.
+        const bool refused = (lead == 0xe0 && second < 0xa0) || (lead == 0xed && second >= 0xa0) ||
+                             (lead == 0xf0 && second < 0x90) || (lead == 0xf4 && second >= 0x90);
+        // C1 control characters (U+0080 to U+009F).
+        const bool control = lead == 0xc2 && second < 0xa0;
+        if (!refused && !control) length = want;
+      }
+    }
+    if (length == 0) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      shown += '<';
+      shown += kHex[lead >> 4];
+      shown += kHex[lead & 15];
+      shown += '>';
+      ++at;
+    } else {
+      shown.append(text.substr(at, length));
+      at += length;
+    }
+  }
+  return shown;
 }
 
 bool NamesDosDevice(std::string_view dosPath) {

@@ -52,8 +52,14 @@ FileFailure FindDosDirectory(std::string_view dosDirectory, std::string* hostPat
 bool NamesDosDevice(std::string_view dosPath);
 
 // A host path as the sysop should read it in a message: absolute, without
-// "." and ".." steps.
+// "." and ".." steps, in HostTextForPeople's form.
 std::string HostPathForPeople(std::string_view hostPath);
+// Host text (a path, a setting's value) for a message in the host's own
+// text, UTF-8: valid UTF-8 stays as it is; every other byte (a board text's
+// code page 437 byte in a name that was not found, say) is shown as "<XX>",
+// its value in hex, and never reaches a terminal or a log raw. A control
+// character is shown so too.
+std::string HostTextForPeople(std::string_view text);
 
 // The environment setting that maps drive letter `drive` ("VISITLOG_DRIVE_C").
 std::string DriveSettingName(char drive);

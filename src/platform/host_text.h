@@ -27,5 +27,7 @@ std::string HostCsvText(std::string_view csv);
 // Writes `text` (UTF-8, "\n" line ends) to standard error at once: to a
 // console as its characters, elsewhere as HostText gives it.
 void WriteStandardError(std::string_view text);
+// The same on standard output, for a report made of host text (--check).
+void WriteStandardOutput(std::string_view text);
 
 }  // namespace visitlog

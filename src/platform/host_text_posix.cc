@@ -18,4 +18,9 @@ void WriteStandardError(std::string_view text) {
   std::fflush(stderr);
 }
 
+void WriteStandardOutput(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
 }  // namespace visitlog

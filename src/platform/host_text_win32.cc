@@ -73,26 +73,38 @@ std::string HostCsvText(std::string_view csv) {
   return bytes;
 }
 
-void WriteStandardError(std::string_view text) {
-  HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-  if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
-  if (IsConsole(error)) {
+namespace {
+
+void WriteStandardStream(DWORD which, std::string_view text) {
+  HANDLE stream = GetStdHandle(which);
+  if (stream == nullptr || stream == INVALID_HANDLE_VALUE) return;
+  if (IsConsole(stream)) {
     const std::wstring wide = WideLines(text);
     DWORD written = 0;
-    WriteConsoleW(error, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    WriteConsoleW(stream, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
     return;
   }
   const std::string bytes = HostText(text);
   size_t done = 0;
   while (done < bytes.size()) {
     DWORD written = 0;
-    if (!WriteFile(error, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &written,
+    if (!WriteFile(stream, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &written,
                    nullptr) ||
         written == 0) {
-      return;  // an error stream that went away: nothing else to tell it by
+      return;  // a stream that went away: nothing else to tell it by
     }
     done += written;
   }
+}
+
+}  // namespace
+
+void WriteStandardError(std::string_view text) {
+  WriteStandardStream(STD_ERROR_HANDLE, text);
+}
+
+void WriteStandardOutput(std::string_view text) {
+  WriteStandardStream(STD_OUTPUT_HANDLE, text);
 }
 
 }  // namespace visitlog

@@ -18,10 +18,11 @@
 #include "board/exclusion_list.h"
 #include "board/user_file.h"
 #include "bulletin/display_file.h"
-#include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/failure.h"
+#include "platform/host_text.h"
 #include "platform/time_zone.h"
 #include "run/command_line.h"
 #include "store/caller_capture.h"
@@ -58,6 +59,12 @@ struct Checker {
   }
   void Note(const std::string& what) { Report.Notes.push_back("NOTE: " + what); }
 };
+
+// The report is host text (UTF-8 on POSIX hosts), as host paths are: a
+// board's own text (code page 437) is turned into it where it goes in.
+std::string Board(std::string_view text) {
+  return Cp437ToUtf8(text);
+}
 
 bool IsMissing(const FileFailure& failure) {
   return failure.Number == kFileNotFound || failure.Number == kPathNotFound;
@@ -123,7 +130,7 @@ std::string UnderCheck(Reader reader) {
   try {
     reader();
   } catch (const RunEnded&) {
-    const std::string text = outcome.Report + FailurePlaceText(outcome.ReportFailure);
+    const std::string text = Board(outcome.Report) + FailurePlaceText(outcome.ReportFailure);
     return text.empty() ? std::string("the run would end here") : text;
   }
   return "";
@@ -161,19 +168,19 @@ bool CheckDirectory(Checker& c, const std::string& label, const std::string& dos
   const bool ok = !missing;
   const std::string& why = missing.Reason;
   host = ok ? HostPathForPeople(host) : missing.HostPath + " (" + why + ")";
-  c.Fact(label, Quoted(dosText) + " -> " + host);
+  c.Fact(label, Quoted(Board(dosText)) + " -> " + host);
   if (ok || !problemWhenMissing) return ok;
   const std::string drive(1, DriveLetterOf(dosText));
   if (why.find("is not mapped") != std::string::npos) {
     c.Problem(
-        label + " " + Quoted(dosText) + " lies on a drive that is not mapped",
+        label + " " + Quoted(Board(dosText)) + " lies on a drive that is not mapped",
         "set " + DriveSettingName(drive[0]) + " to the host directory of drive " + drive + ":");
   } else if (why.find("is not there") != std::string::npos) {
     c.Problem(
-        label + " " + Quoted(dosText) + " lies on drive " + drive + ":, which is not there",
+        label + " " + Quoted(Board(dosText)) + " lies on drive " + drive + ":, which is not there",
         "connect drive " + drive + ": for the account that runs the board, or correct " + setting);
   } else {
-    c.Problem(label + " " + Quoted(dosText) + " does not exist on this host (" + host + ")",
+    c.Problem(label + " " + Quoted(Board(dosText)) + " does not exist on this host (" + host + ")",
               "create that directory, or correct " + setting);
   }
   return false;
@@ -192,7 +199,7 @@ void CheckDriveMappings(Checker& c, const BbsConfig& config) {
     const bool resolves = !FindDosDirectory(std::string(1, drive) + ":\\", &host);
     std::string text;
     if (mapped != nullptr && *mapped != '\0') {
-      text = std::string(mapped) + " (" + DriveSettingName(drive) + ")";
+      text = HostTextForPeople(mapped) + " (" + DriveSettingName(drive) + ")";
     } else if (resolves) {
       text = "the host's own " + host + " (" + DriveSettingName(drive) + " is not set)";
     } else {
@@ -245,23 +252,25 @@ DropFileCall CheckDropFile(Checker& c, const FileNames& names, const LocalDateTi
     return call;
   }
   const std::string hostTime = TwoDigits(now.Hour) + ":" + TwoDigits(now.Minute);
-  const std::string zone = TimeZoneInUse();
+  const std::string zone = HostTextForPeople(TimeZoneInUse());
+  const std::string caller = Board(call.Record.UserName);
+  const std::string logoff = Board(call.LogoffLine);
   switch (call.Result) {
     case CallerResult::NoCaller:
       c.Fact(names.DropFile, host + ": names no caller (empty user name line)");
       break;
     case CallerResult::Stale:
-      c.Fact(names.DropFile, host + ": caller " + call.Record.UserName + ", log-off " +
-                                 call.LogoffLine + "; host time " + hostTime + " in " + zone);
-      c.Note("a run now would not record " + call.Record.UserName + ": " + names.DropFile +
-             " gives " + StaleCallText(call.LogoffLine, now.Hour, now.Minute, zone) +
+      c.Fact(names.DropFile, host + ": caller " + caller + ", log-off " + logoff + "; host time " +
+                                 hostTime + " in " + zone);
+      c.Note("a run now would not record " + caller + ": " + names.DropFile + " gives " +
+             StaleCallText(logoff, now.Hour, now.Minute, zone) +
              ". If the board has just written it, let the board start visitlog right after "
              "each call, and " +
              TimeZoneAdvice() + " when the host keeps another one");
       break;
     default:
-      c.Fact(names.DropFile, host + ": caller " + call.Record.UserName + ", log-off " +
-                                 call.LogoffLine + "; host time " + hostTime + " in " + zone);
+      c.Fact(names.DropFile, host + ": caller " + caller + ", log-off " + logoff + "; host time " +
+                                 hostTime + " in " + zone);
       break;
   }
   return call;
@@ -274,15 +283,20 @@ void CheckArchive(Checker& c, const BbsConfig& config, const FileNames& names,
   const DayArchive archive =
       ArchiveFor(std::getenv(kArchiveSetting), config.DataPath + names.StoreFile);
   const std::string label = "archive";
+  // The directory as the sysop reads it: from the setting, host text; else
+  // beside the store, the board's own text.
+  const char* setting = std::getenv(kArchiveSetting);
+  const std::string shown =
+      setting != nullptr ? HostTextForPeople(archive.Directory) : Board(archive.Directory);
   if (archive.Off) {
-    c.Fact(label, std::string(kArchiveSetting) + "=" + std::getenv(kArchiveSetting) +
+    c.Fact(label, std::string(kArchiveSetting) + "=" + HostTextForPeople(setting) +
                       ": no day is kept; a new day starts the store afresh");
     return;
   }
   const std::string stops =
       "a run that starts the store afresh for a new day would end with the error-line report ";
   const std::string fix =
-      "let the board's account make and write " + archive.Directory +
+      "let the board's account make and write " + shown +
       (std::getenv(kArchiveSetting) != nullptr ? std::string(" (") + kArchiveSetting + ")"
                                                : std::string()) +
       ", or set " + kArchiveSetting + " to a directory it may write";
@@ -291,8 +305,8 @@ void CheckArchive(Checker& c, const BbsConfig& config, const FileNames& names,
   if (!place) {
     c.Fact(label, place.HostPath + ": a file, not a directory");
     c.Problem(
-        stops + std::to_string(location::kArchiveDirectory) + " and keep the store as it is: " +
-            archive.Directory + " is a file, where the days are kept",
+        stops + std::to_string(location::kArchiveDirectory) +
+            " and keep the store as it is: " + shown + " is a file, where the days are kept",
         "move that file away, or set " + std::string(kArchiveSetting) + " to another directory");
     return;
   }
@@ -301,7 +315,7 @@ void CheckArchive(Checker& c, const BbsConfig& config, const FileNames& names,
     if (make) {
       c.Fact(label, make.HostPath + ": " + make.Reason);
       c.Problem(stops + std::to_string(location::kArchiveDirectory) +
-                    " and keep the store as it is: this account may not make " + archive.Directory +
+                    " and keep the store as it is: this account may not make " + shown +
                     FailurePlaceText(make),
                 fix);
       return;
@@ -319,8 +333,8 @@ void CheckArchive(Checker& c, const BbsConfig& config, const FileNames& names,
   if (write && !held) {
     c.Fact(label, HostPathForPeople(host) + ": not writable by this account");
     c.Problem(stops + std::to_string(location::kArchiveOpen) +
-                  " and keep the store as it is: this account may not write in " +
-                  archive.Directory + FailurePlaceText(write),
+                  " and keep the store as it is: this account may not write in " + shown +
+                  FailurePlaceText(write),
               fix);
     return;
   }
@@ -436,8 +450,9 @@ void CheckStore(Checker& c, const BbsConfig& config, const FileNames& names,
   std::vector<uint8_t> records(static_cast<size_t>(looked) * kCallerRecordSize);
   if (looked > 0 && ReadExactAt(file, CallerRecordOffset(kept - looked), records)) records.clear();
   if (RecordsHoldSameCall(records, call.Record)) {
-    c.Note("the store holds DOOR.SYS's call already (" + call.Record.UserName + ", log-off " +
-           call.LogoffLine + "): a run now adds nothing and says \"already recorded\"");
+    c.Note("the store holds DOOR.SYS's call already (" + Board(call.Record.UserName) +
+           ", log-off " + Board(call.LogoffLine) +
+           "): a run now adds nothing and says \"already recorded\"");
   } else {
     c.Fact("", "a run now would record the caller");
   }
@@ -474,7 +489,7 @@ void CheckExclusions(Checker& c, const FileNames& names) {
     c.Fact(names.ExclusionFile,
            host + ": " + std::to_string(list.Count) + (list.Count == 1 ? " entry" : " entries"));
   }
-  for (int i = 0; i < list.Count; ++i) c.Fact("", RightTrimBlanks(list.Entries[i]));
+  for (int i = 0; i < list.Count; ++i) c.Fact("", Board(RightTrimBlanks(list.Entries[i])));
 }
 
 // A board file as a reader can open it: the failure when not (*held when
@@ -551,13 +566,14 @@ void CheckDisplayFile(Checker& c, const RunOptions& options, const BbsConfig& co
 // A time zone the host does not know is UTC to it, and every call's log-off
 // time is judged against that clock.
 void CheckTimeZone(Checker& c, const LocalDateTime& now) {
-  c.Fact("time zone",
-         TimeZoneInUse() + "; host time " + TwoDigits(now.Hour) + ":" + TwoDigits(now.Minute));
+  c.Fact("time zone", HostTextForPeople(TimeZoneInUse()) + "; host time " + TwoDigits(now.Hour) +
+                          ":" + TwoDigits(now.Minute));
   const std::string unknown = UnknownTimeZone();
   if (!unknown.empty()) {
-    c.Problem(unknown + ", and a run judges every call's log-off time by that clock",
-              "set TZ to a zone the host knows, such as TZ=Europe/Berlin (the names under "
-              "/usr/share/zoneinfo)");
+    c.Problem(
+        HostTextForPeople(unknown) + ", and a run judges every call's log-off time by that clock",
+        "set TZ to a zone the host knows, such as TZ=Europe/Berlin (the names under "
+        "/usr/share/zoneinfo)");
   }
 }
 
@@ -569,15 +585,16 @@ CheckReport CheckBoard(std::string_view boardLine, const LocalDateTime& now) {
 
   std::string line = PrepareCommandLine(boardLine);
   if (line.empty()) line = "TODAY";
+  const std::string lineShown = HostTextForPeople(line);
   RunOptions options;
   if (int error = ParseCommandLine(line, &options)) {
-    c.Problem("the command line " + Quoted(line) + " gives the error \"" +
+    c.Problem("the command line " + Quoted(lineShown) + " gives the error \"" +
                   std::string(CommandLineMessage(error)) + "\"",
               "correct the door's command line (visitlog --help lists the switches)");
     return c.Report;
   }
-  c.Fact("command line", Quoted(line) + ": display file " + options.DisplayName + ".BBS in the " +
-                             (options.UseBulletinDir ? "bulletin" : "display") +
+  c.Fact("command line", Quoted(lineShown) + ": display file " + options.DisplayName +
+                             ".BBS in the " + (options.UseBulletinDir ? "bulletin" : "display") +
                              " directory of conference " + std::to_string(options.Conference));
 
   bool homeOk = false;
@@ -611,8 +628,8 @@ CheckReport CheckBoard(std::string_view boardLine, const LocalDateTime& now) {
     }
     return c.Report;
   }
-  c.Fact("  board name", Quoted(config.BoardName));
-  c.Fact("  sysop", Quoted(config.SysopName));
+  c.Fact("  board name", Quoted(Board(config.BoardName)));
+  c.Fact("  sysop", Quoted(Board(config.SysopName)));
   c.Fact("  node byte", std::to_string(config.NodeNumber));
   c.Fact("  highest conference", std::to_string(config.HighestConference));
   if (CheckConferenceBound(options.Conference, config.HighestConference) != 0) {
@@ -675,12 +692,13 @@ CheckReport CheckBoard(std::string_view boardLine, const LocalDateTime& now) {
   ResolveNodeNumber(wcnodeid, &high);
   ResolveNodeNumber(wcnodeid, &config);
   if (low.NodeNumber == high.NodeNumber) {
-    c.Fact("node", std::to_string(config.NodeNumber) + " (from WCNODEID=" + wcnodeid + ")");
+    c.Fact("node", std::to_string(config.NodeNumber) +
+                       " (from WCNODEID=" + HostTextForPeople(wcnodeid) + ")");
   } else {
-    c.Fact("node",
-           std::to_string(config.NodeNumber) + " (from " + names.ConfigFile +
-               (wcnodeid == nullptr ? "; WCNODEID is not set)"
-                                    : "; WCNODEID=" + std::string(wcnodeid) + " gives no node)"));
+    c.Fact("node", std::to_string(config.NodeNumber) + " (from " + names.ConfigFile +
+                       (wcnodeid == nullptr
+                            ? "; WCNODEID is not set)"
+                            : "; WCNODEID=" + HostTextForPeople(wcnodeid) + " gives no node)"));
   }
 
   CheckTimeZone(c, now);
@@ -694,28 +712,17 @@ CheckReport CheckBoard(std::string_view boardLine, const LocalDateTime& now) {
 
 int RunBoardCheck(std::string_view boardLine) {
   const CheckReport report = CheckBoard(boardLine, LocalNow());
-  ConsoleWrite(std::string(kTitleText) + ": what a run here would use (nothing is written)");
-  ConsoleLineEnd();
-  for (const std::string& line : report.Lines) {
-    ConsoleWrite(line);
-    ConsoleLineEnd();
-  }
-  for (const std::string& line : report.Notes) {
-    ConsoleWrite(line);
-    ConsoleLineEnd();
-  }
+  std::string text = std::string(kTitleText) + ": what a run here would use (nothing is written)\n";
+  for (const std::string& line : report.Lines) text += line + "\n";
+  for (const std::string& line : report.Notes) text += line + "\n";
   if (!report.Unfinished.empty()) {
-    ConsoleWrite("Checked no further: " + report.Unfinished + ".");
-    ConsoleLineEnd();
+    text += "Checked no further: " + report.Unfinished + ".\n";
   } else if (report.Problems.empty()) {
-    ConsoleWrite("No problem found.");
-    ConsoleLineEnd();
+    text += "No problem found.\n";
   }
-  for (const std::string& line : report.Problems) {
-    ConsoleWrite(line);
-    ConsoleLineEnd();
-  }
-  ConsoleFinish();
+  for (const std::string& line : report.Problems) text += line + "\n";
+  // Host paths and board texts alike in the host's own text.
+  WriteStandardOutput(text);
   return report.Problems.empty() && report.Unfinished.empty() ? 0 : 1;
 }
 
