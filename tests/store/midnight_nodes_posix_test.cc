@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "node_runs.h"
 #include "sample_board.h"
 #include "store/store_fixture.h"
 #include "support/run_binary.h"
@@ -120,6 +123,89 @@ TEST_F(MidnightNodesTest, ANextDaysStoreIsTheCurrentDaysOnlyInTheLastTenMinutes)
     ASSERT_EQ(store.Count(), c.CountAfter);
     EXPECT_EQ(store.UserName(c.CountAfter - 1).substr(0, 8), "John Doe");
   }
+}
+
+// The clock of one run: `seconds` after 23:59:40 on 22 December 2026, and
+// `days` days off.
+std::string ClockAt(int seconds, int days) {
+  const int total = 23 * 3600 + 59 * 60 + 40 + seconds;
+  const int day = 22 + days + total / 86400;
+  const int inDay = total % 86400;
+  char text[64];
+  std::snprintf(text, sizeof text, "@2026-12-%02d %02d:%02d:%02d", day, inDay / 3600,
+                inDay / 60 % 60, inDay % 60);
+  return text;
+}
+
+// Sixteen nodes with clocks up to 20 seconds apart run at once, round after
+// round, across midnight; for a few rounds one node's clock is a day ahead
+// and another's a day behind. Every call recorded is in exactly one of the
+// store and the archive's day files, none twice in any file, and each day's
+// file holds only calls of its day.
+TEST_F(MidnightNodesTest, SixteenNodesAcrossMidnightKeepEveryCallOnce) {
+  if (test_support::FaketimeLibrary().empty()) GTEST_SKIP() << "needs faketime";
+  constexpr int kNodes = 16;
+  constexpr int kRounds = 12;
+  const std::string archive = board_.Home + "/DATA/ARCHIVE";
+  std::map<std::string, int> expected;  // every caller a run reported recorded
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<tools::NodeRun> runs;
+    for (int node = 1; node <= kNodes; ++node) {
+      // Clocks from 20 seconds behind to 20 seconds ahead of the middle one.
+      const int offset = (node - 1) * 40 / (kNodes - 1) - 20;
+      int days = 0;
+      if (round >= 4 && round < 7 && node == 15) days = 1;
+      if (round >= 5 && round < 8 && node == 16) days = -1;
+      const int second = 3 * round + offset;
+      const std::string clock = ClockAt(second, days);
+      tools::SampleCaller caller;
+      caller.Name = "N" + std::to_string(node) + " R" + std::to_string(round);
+      caller.Node = node;
+      // The log-off minute as the node's clock shows it: recorded.
+      caller.Logon = clock.substr(12, 2) + ":00";
+      caller.Logoff = clock.substr(12, 5);
+      tools::WriteDoorSys(board_, node, caller);
+      tools::NodeRun run;
+      run.Argv = {VISITLOG_BINARY, "TODAY", "-q", "-k"};
+      run.Directory = board_.NodeDir(node);
+      run.Environment = test_support::FaketimeEnvironment(clock);
+      run.Environment["WCNODEID"] = std::to_string(node);
+      run.Environment["TZ"] = "UTC";
+      runs.push_back(run);
+    }
+    tools::NodeRunGroup group;
+    group.Start(runs);
+    group.Release();
+    group.Wait({}, 120);
+    ASSERT_FALSE(group.TimedOut());
+    for (int node = 1; node <= kNodes; ++node) {
+      const tools::NodeRunResult& result = group.Results()[static_cast<size_t>(node - 1)];
+      EXPECT_EQ(result.Out.find(">> Line"), std::string::npos) << node << " " << result.Out;
+      EXPECT_EQ(result.Err.find("not recorded"), std::string::npos) << node << " " << result.Err;
+      expected["N" + std::to_string(node) + " R" + std::to_string(round)] = 0;
+    }
+  }
+  std::vector<std::string> files = {board_.StorePath()};
+  for (const auto& entry : std::filesystem::directory_iterator(archive)) {
+    files.push_back(entry.path().string());
+  }
+  EXPECT_GE(files.size(), 3u) << "the day before, the day, and the wrong days";
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    int32_t day = 0;
+    int32_t count = 0;
+    const std::vector<tools::SampleRecord> records =
+        tools::ParseStoreRecords(tools::ReadFileBytes(file), &day, &count);
+    std::map<std::string, int> inFile;
+    for (const tools::SampleRecord& r : records) {
+      std::string name = r.UserName;
+      while (!name.empty() && name.back() == ' ') name.pop_back();
+      EXPECT_EQ(++inFile[name], 1) << name << " twice in one file";
+      ASSERT_TRUE(expected.count(name)) << name;
+      ++expected[name];
+    }
+  }
+  for (const auto& [name, seen] : expected) EXPECT_EQ(seen, 1) << name;
 }
 
 }  // namespace
