@@ -5,10 +5,10 @@
 # each node, deletes its DOOR.SYS (-k) and adds one run-log line, and ends
 # quietly for a node that is not there; the door script of a board on drive
 # C: kept in another directory, on Berlin time, records its callers; the
-# nightly archive script heads a new archive with the CSV header, appends
-# the day's calls with each row headed by the date, and adds nothing for a
-# store of another day; the crontab line runs it at 23:59; and logrotate
-# takes the manual's entry. (windows_zip.sh runs the Windows manual's batch
+# door script's first run on a store of yesterday keeps yesterday's calls in
+# ARCHIVE/VLyymmdd.DAT beside the store and says so, the manual's commands
+# show that day, and its copy command copies the kept days; the manual holds
+# no crontab line; and logrotate takes the manual's entry. (windows_zip.sh runs the Windows manual's batch
 # files.)
 #
 # Ends with "manual_scripts: N passed, M failed".
@@ -101,34 +101,50 @@ drive_runs() {
 }
 check "the door script of a board on drive C: and Berlin time records its callers" drive_runs
 
-# The nightly archive script, on the first board's store.
-manual_text /usr/local/bin/visitlog-archive | sed -e "s|/srv/wildcat|$board/WC|g" >"$work/visitlog-archive"
-mkdir -p "$board/WC/ARCHIVE"
-archive="$board/WC/ARCHIVE/calls.csv"
-store="$board/WC/DATA/VISITLOG.DAT"
-archived() {
-  sh "$work/visitlog-archive" || return 1
-  { bbsview --store "$store" --csv | head -n 1
-    bbsview --store "$store" --csv | tail -n +2 | grep "^$(date +%F),"; } >"$work/expected.csv"
-  diff "$work/expected.csv" "$archive"
+# Keeping every day's calls: the door script's first run on a store of
+# yesterday keeps that day beside the store, and the manual's commands
+# show and copy it.
+days="$work/days"
+make_sample_board "$days" --nodes 1 >/dev/null
+manual_text /srv/wildcat/visitlog-door.sh |
+  sed -e "s|/srv/wildcat|$days/WC|g" -e "s|/var/log/visitlog/visitlog.log|$work/days.log|g" \
+    >"$work/days-door.sh"
+yesterday=$(date -d yesterday +%y%m%d)
+store="$days/WC/DATA/VISITLOG.DAT"
+kept="$days/WC/DATA/ARCHIVE/VL$yesterday.DAT"
+# The store's day (bytes 4 to 7) set to yesterday: its calls are yesterday's.
+python3 -c 'import struct, sys; f = open(sys.argv[1], "r+b"); f.seek(4); f.write(struct.pack("<i", int(sys.argv[2])))' \
+  "$store" "$yesterday"
+cp "$store" "$work/yesterday.dat"
+keeps_yesterday() {
+  sh "$work/days-door.sh" 1 </dev/null >"$work/days.out" 2>&1 || return 1
+  cat "$work/days.out"
+  cmp "$kept" "$work/yesterday.dat" &&
+    grep -qF "are kept in $kept" "$work/days.out" && grep -qF "are kept in $kept" "$work/days.log" &&
+    [ "$(store_count "$store")" = 1 ]
 }
-check "the archive script writes the header and the day's calls, each headed by the date" archived
-appends_day() {
-  sh "$work/visitlog-archive" || return 1
-  [ "$(wc -l <"$archive")" = 13 ] && [ "$(grep -c "^$(date +%F)," "$archive")" = 12 ]
+check "the first run of a day keeps yesterday's calls beside the store and says where" keeps_yesterday
+shows_the_day() {
+  manual_text look-at-a-day | sed -e "s|/srv/wildcat|$days/WC|g" -e "s|VL261230|VL$yesterday|g" \
+    >"$work/look-at-a-day"
+  sh "$work/look-at-a-day" >"$work/look.out" 2>&1 || { cat "$work/look.out"; return 1; }
+  cat "$work/look.out"
+  grep -q "version 3.30, day $((10#$yesterday)), 3 calls" "$work/look.out" &&
+    [ "$(grep -c "^20${yesterday:0:2}-${yesterday:2:2}-${yesterday:4:2}," "$work/look.out")" = 3 ]
 }
-check "the archive script run again appends the day once more under the one header" appends_day
-other_day() {  # the store's day (bytes 4 to 7) set to another day
-  cp "$archive" "$work/before.csv"
-  printf '\001\001\001\000' | dd of="$store" bs=1 seek=4 conv=notrunc 2>/dev/null
-  sh "$work/visitlog-archive" || return 1
-  cmp "$archive" "$work/before.csv"
+check "the manual's commands show the kept day as a table and as CSV" shows_the_day
+copies_the_days() {
+  mkdir -p "$work/backup"
+  manual_text copy-the-days | sed -e "s|/srv/wildcat|$days/WC|g" -e "s|/mnt/backup/wildcat-days|$work/backup|g" \
+    >"$work/copy-the-days"
+  sh "$work/copy-the-days" && cmp "$kept" "$work/backup/VL$yesterday.DAT"
 }
-check "the archive script adds nothing for a store of another day" other_day
-crontab_line() {
-  [ "$(manual_text crontab | tail -n 1)" = '59 23 * * * /usr/local/bin/visitlog-archive' ]
+check "the manual's copy command copies the kept days" copies_the_days
+no_schedule() {
+  ! scripts/runnable-text.sh man/visitlog.1 | grep -x -e crontab -e /usr/local/bin/visitlog-archive &&
+    ! MANWIDTH=200 man -l man/visitlog.1 2>/dev/null | grep -i -e crontab -e 'cron job'
 }
-check "the crontab line runs the archive script at 23:59" crontab_line
+check "the manual asks for no nightly job" no_schedule
 
 # -k: the help's caution and the manual's advice to give it agree.
 k_words() {

@@ -5,9 +5,11 @@
 # guide (README.TXT) lists, its texts are Windows text (CR LF, plain ASCII)
 # without a Linux-only instruction; DEMO.BAT runs through cmd and the
 # bulletin it wrote lists the sample's callers, leaves out the excluded one
-# and ends with the statistics; the manual's door batch file and nightly
-# archive, taken from VISITLOG.TXT by their names, record the callers of
-# two nodes and keep the day's calls; and --check passes on the
+# and ends with the statistics; the manual's door batch file, taken from
+# VISITLOG.TXT by its name, records the callers of two nodes, and its first
+# run on a store of yesterday keeps that day beside the store, which the
+# manual's commands show and copy; no text asks for a scheduled task; and
+# --check passes on the
 # sample board and names its display directory, its data directory and its
 # drive letter when each is missing.
 #
@@ -187,16 +189,34 @@ refuses_display_as_store() {
     --store 'C:\VISITLOG\SAMPLE\WC\DISPLAY\C0\TODAY.BBS'
   [ $? -eq 1 ]
 }
-# The guide's ARCHIVE.BAT twice: the day's file, the same both times.
-archive_twice() {
-  local day name
-  day=$(od -A n -t d4 -j 4 -N 4 "$store" | tr -d ' ')
-  name="$root/SAMPLE/WC/ARCHIVE/CALLS-20${day:0:2}-${day:2:2}-${day:4:2}.CSV"
-  wine_run "$work/archive1.out" wine cmd /c 'C:\VISITLOG\SAMPLE\WC\ARCHIVE.BAT' || return 1
-  [ -s "$name" ] || { echo "no $name"; ls -R "$root/SAMPLE/WC/ARCHIVE"; return 1; }
-  cp "$name" "$work/archive1.csv"
-  wine_run "$work/archive2.out" wine cmd /c 'C:\VISITLOG\SAMPLE\WC\ARCHIVE.BAT' || return 1
-  cmp "$name" "$work/archive1.csv" && build/bbsview --store "$store" --csv | as_windows_csv | cmp - "$name"
+# Keeping every day's calls: the door batch file's first run on a store of
+# yesterday keeps that day in ARCHIVE\VLyymmdd.DAT beside the store, and
+# the manual's commands show and copy it.
+keeps_yesterday() {
+  local yesterday=$1 kept="$root/SAMPLE/WC/DATA/ARCHIVE/VL$1.DAT"
+  wine_run "$work/days.out" wine cmd /c 'C:\VISITLOG\SAMPLE\WC\VISITLOG.BAT' 3 || return 1
+  cat "$work/days.out"
+  cmp "$kept" "$work/yesterday.dat" && store_holds "$store" 1 &&
+    grep -q "VL$yesterday.DAT" "$root/SAMPLE/WC/VISITLOG.LOG"
+}
+shows_the_day() {
+  local yesterday=$1
+  manual_batch look-at-a-day | sed "s/VL261230/VL$yesterday/g" >"$root/SAMPLE/LOOK.BAT"
+  (cd "$root/SAMPLE" && wine_run "$work/look.out" wine cmd /c 'C:\VISITLOG\SAMPLE\LOOK.BAT') || return 1
+  cat "$work/look.out"
+  holds "$work/look.out" "version 3.30, day $((10#$yesterday)), 5 calls" || return 1
+  build/bbsview --store "$root/SAMPLE/WC/DATA/ARCHIVE/VL$yesterday.DAT" --csv | as_windows_csv |
+    cmp - "$root/SAMPLE/CALLS.CSV"
+}
+copies_the_days() {
+  local yesterday=$1
+  mkdir -p "$drive_c/BACKUP"
+  manual_batch copy-the-days | sed 's/E:\\WILDCAT-DAYS\\/C:\\BACKUP\\/g' >"$root/SAMPLE/COPYDAYS.BAT"
+  wine_run "$work/copy.out" wine cmd /c 'C:\VISITLOG\SAMPLE\COPYDAYS.BAT' || { cat "$work/copy.out"; return 1; }
+  cmp "$root/SAMPLE/WC/DATA/ARCHIVE/VL$yesterday.DAT" "$drive_c/BACKUP/VL$yesterday.DAT"
+}
+no_schedule() {
+  ! grep -il -e schtasks -e nightly -e ARCHIVE.BAT "$root"/*.TXT "$root"/*.BAT
 }
 # The guide's lock test on one machine: one holder as a node updating, a
 # second as a node waiting for it, a third as a node reading the display.
@@ -298,9 +318,7 @@ for arch in win64 win32; do
   check "bbsview.exe -o TODAY.HTM writes the web page" writes_page
   check "bbsview.exe refuses a display file as a store" refuses_display_as_store
 
-  # The manual's nightly archive, on the sample's store.
-  manual_batch 'C:\WC\ARCHIVE.BAT' >"$root/SAMPLE/WC/ARCHIVE.BAT"
-  check "the manual's ARCHIVE.BAT keeps the day's calls, the same when run twice" archive_twice
+  check "no text of the ZIP asks for a scheduled task" no_schedule
   check "the manual's lock test: a node waits for another's hold" locks_meet
 
   # --check on the sample board made afresh, and with a part missing.
@@ -336,6 +354,16 @@ for arch in win64 win32; do
   check "the bulletin lists the two nodes' callers" holds "$bulletin" "Mary O'Hara"
   check "the bulletin lists no caller of the third node" lacks "$bulletin" "Peter Van Dam"
   check "the store holds the two new calls" store_holds "$store" 5
+
+  # The first run of a new day keeps yesterday's calls beside the store.
+  yesterday=$(date -d yesterday +%y%m%d)
+  python3 -c 'import struct, sys; f = open(sys.argv[1], "r+b"); f.seek(4); f.write(struct.pack("<i", int(sys.argv[2])))' \
+    "$store" "$yesterday"
+  cp "$store" "$work/yesterday.dat"
+  check "the door batch file's first run of a day keeps yesterday's calls" keeps_yesterday "$yesterday"
+  check "the manual's commands show the kept day, and its CSV is the Linux viewer's" \
+    shows_the_day "$yesterday"
+  check "the manual's copy command copies the kept days" copies_the_days "$yesterday"
   wineserver -k 2>/dev/null
   wineserver -w 2>/dev/null
 done
