@@ -144,7 +144,8 @@ TEST_F(RunLogRaceTest, ANodeWritingShortTakesNoOtherNodesLine) {
   const std::vector<NodeTally> nodes = RunNodesFor(RaceSeconds(), [&](int node) {
     test_support::RunSetup setup = NodeRun(node, log);
     if (node == 1) {
-      setup.Environment["LD_PRELOAD"] = SHORT_WRITES_LIBRARY;
+      for (const auto& [name, value] : test_support::PreloadEnvironment(SHORT_WRITES_LIBRARY))
+        setup.Environment[name] = value;
       setup.Environment["SHORT_WRITES_FILE"] = log;
       setup.Environment["SHORT_WRITES_PAUSE_US"] = "300";
     }

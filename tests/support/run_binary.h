@@ -52,4 +52,9 @@ std::string FaketimeLibrary();
 // a named semaphore; a test that kills it leaves both behind.)
 std::map<std::string, std::string> FaketimeEnvironment(const std::string& fakeTime);
 
+// The environment that preloads `library` into a run of the program, also
+// where the program is built with the address sanitizer (whose runtime
+// otherwise refuses to start behind another preloaded library).
+std::map<std::string, std::string> PreloadEnvironment(const std::string& library);
+
 }  // namespace visitlog::test_support

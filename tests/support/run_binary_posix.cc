@@ -44,12 +44,16 @@ std::string FaketimeLibrary() {
 std::map<std::string, std::string> FaketimeEnvironment(const std::string& fakeTime) {
   std::string library = FaketimeLibrary();
   if (library.empty()) throw std::runtime_error("faketime is not installed");
+  std::map<std::string, std::string> environment = PreloadEnvironment(library);
+  environment["FAKETIME"] = fakeTime;
+  return environment;
+}
+
+std::map<std::string, std::string> PreloadEnvironment(const std::string& library) {
   std::string asan;
   if (const char* given = std::getenv("ASAN_OPTIONS")) asan = std::string(given) + ":";
   // Sanitizer runtimes must not object to the preload.
-  return {{"LD_PRELOAD", library},
-          {"FAKETIME", fakeTime},
-          {"ASAN_OPTIONS", asan + "verify_asan_link_order=0"}};
+  return {{"LD_PRELOAD", library}, {"ASAN_OPTIONS", asan + "verify_asan_link_order=0"}};
 }
 
 RunResult RunVisitlog(const RunSetup& setup) {
