@@ -2,7 +2,7 @@
 # gives visitlog-<version>-win64.zip or -win32.zip). The ZIP holds one
 # folder, VISITLOG, which the sysop unpacks into C:\ (the guide calls the
 # programs as C:\VISITLOG\...): the programs, the Windows guide and manual,
-# the licence and the changelog as Windows text files, the demonstration
+# the licence and the change list as Windows text files, the demonstration
 # batch file and the sample board it runs on.
 set(VISITLOG_WINDOWS_ARCH win64)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
@@ -17,8 +17,7 @@ set(VISITLOG_WINDOWS_TEXTS
     packaging/windows/VISITLOG.TXT VISITLOG.TXT
     packaging/windows/BBSVIEW.TXT BBSVIEW.TXT
     packaging/windows/DEMO.BAT DEMO.BAT
-    LICENSE LICENSE.TXT
-    packaging/changelog CHANGES.TXT)
+    LICENSE LICENSE.TXT)
 set(VISITLOG_WINDOWS_DOCS)
 while(VISITLOG_WINDOWS_TEXTS)
   list(POP_FRONT VISITLOG_WINDOWS_TEXTS source name)
@@ -30,6 +29,15 @@ while(VISITLOG_WINDOWS_TEXTS)
     DEPENDS ${source} cmake/text-for-windows.cmake)
   list(APPEND VISITLOG_WINDOWS_DOCS ${output})
 endwhile()
+# The changelog as a Windows change list: the versions and what changed,
+# without the Debian changelog's fields.
+set(output ${CMAKE_BINARY_DIR}/windows-texts/CHANGES.TXT)
+add_custom_command(
+  OUTPUT ${output}
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_SOURCE_DIR}/packaging/changelog -DOUTPUT=${output}
+          -P ${CMAKE_SOURCE_DIR}/cmake/changes-for-windows.cmake
+  DEPENDS packaging/changelog cmake/changes-for-windows.cmake)
+list(APPEND VISITLOG_WINDOWS_DOCS ${output})
 add_custom_target(windows_docs ALL DEPENDS ${VISITLOG_WINDOWS_DOCS})
 
 install(TARGETS visitlog bbsview make_sample_board hold_file RUNTIME DESTINATION ${VISITLOG_ZIP_ROOT})

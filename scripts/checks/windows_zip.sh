@@ -106,6 +106,13 @@ sample_files() {
   (cd "$root/SAMPLE/WC" && ls MAKEWILD.DAT CONFDESC.DAT VISITLOG.NOT DATA/ALLUSERS.DAT \
     DISPLAY/C0 BULLETIN/C0 NODES/NODE1/DOOR.SYS NODES/NODE2/DOOR.SYS NODES/NODE3/DOOR.SYS)
 }
+windows_changes() {  # CHANGES.TXT: this version's heading and items, no Debian fields
+  local changes
+  changes=$(tr -d '\r' <"$root/CHANGES.TXT")
+  grep -qE "^VISITLOG $version, [0-9]{1,2} [A-Z][a-z]+ 20[0-9][0-9]\$" <<<"$changes" &&
+    grep -q '^  - ' <<<"$changes" &&
+    ! grep -nE 'urgency=|unstable;|^ -- |^visitlog \(|^  \* ' <<<"$changes"
+}
 door_sys_lines() {  # the manual's DOOR.SYS table: 52 numbered lines
   [ "$(tr -d '\r' <"$root/VISITLOG.TXT" | grep -cE '^     [* ] +[0-9]{1,2}  ')" = 52 ]
 }
@@ -288,6 +295,7 @@ for arch in win64 win32; do
     check "$(basename "$text") holds no Linux-only instruction" no_linux_instructions "$text"
   done
   check "LICENSE.TXT is the MIT licence" holds "$root/LICENSE.TXT" "Permission is hereby granted"
+  check "CHANGES.TXT is a Windows change list, not a Debian changelog" windows_changes
   check "the manual shows all 52 lines of DOOR.SYS" door_sys_lines
 
   # The demonstration: unpack, run DEMO.BAT.

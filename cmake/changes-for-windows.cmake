@@ -1,0 +1,47 @@
+# cmake -DINPUT=packaging/changelog -DOUTPUT=... -P changes-for-windows.cmake
+# Writes the Debian changelog as the Windows ZIP's CHANGES.TXT: a plain
+# list of what changed in each version, as a Windows sysop reads it, with
+# none of Debian's fields (distribution, urgency, the maintainer's line).
+# A version's heading "visitlog (3.36) unstable; urgency=medium" becomes
+# "VISITLOG 3.36, 22 December 2026" (the date of its maintainer's line),
+# underlined; its "  * " items become "  - " items, their lines kept.
+# CR LF line ends and printable ASCII, as the other Windows texts.
+file(STRINGS ${INPUT} lines)
+set(months January February March April May June July August September October November December)
+set(month_names Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+set(text "What changed in each version of VISITLOG for Windows\r\n")
+string(APPEND text "=====================================================\r\n")
+set(items "")
+set(version "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^visitlog \\(([^)]+)\\)")
+    set(version ${CMAKE_MATCH_1})
+    set(items "")
+  elseif(line MATCHES "^ -- .*, +([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ")
+    list(FIND month_names ${CMAKE_MATCH_2} month)
+    if(month LESS 0 OR version STREQUAL "")
+      message(FATAL_ERROR "${INPUT}: a maintainer's line without a version or date: ${line}")
+    endif()
+    list(GET months ${month} month)
+    math(EXPR day "${CMAKE_MATCH_1}")
+    set(heading "VISITLOG ${version}, ${day} ${month} ${CMAKE_MATCH_3}")
+    string(LENGTH "${heading}" width)
+    string(REPEAT "-" ${width} rule)
+    string(APPEND text "\r\n${heading}\r\n${rule}\r\n\r\n${items}")
+    set(version "")
+  elseif(line MATCHES "^  \\* (.*)")
+    string(APPEND items "  - ${CMAKE_MATCH_1}\r\n")
+  elseif(line MATCHES "^    (.*)")
+    string(APPEND items "    ${CMAKE_MATCH_1}\r\n")
+  elseif(NOT line STREQUAL "")
+    message(FATAL_ERROR "${INPUT}: a line that is no part of a version's entry: ${line}")
+  endif()
+endforeach()
+if(NOT version STREQUAL "")
+  message(FATAL_ERROR "${INPUT}: version ${version} has no maintainer's line")
+endif()
+string(REGEX MATCH "[^\r\n -~]" stray "${text}")
+if(NOT stray STREQUAL "")
+  message(FATAL_ERROR "${INPUT} holds a character other than printable ASCII")
+endif()
+file(WRITE ${OUTPUT} "${text}")
