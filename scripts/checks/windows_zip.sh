@@ -11,7 +11,15 @@
 # manual's commands show and copy; no text asks for a scheduled task; and
 # --check passes on the
 # sample board and names its display directory, its data directory and its
-# drive letter when each is missing.
+# drive letter when each is missing. The door batch file also runs on four
+# nodes whose calls end together, twelve times over, and records all 48
+# callers (as printed, and with the door's line that keeps each node's
+# standard error in its own file), where one output file shared by the
+# nodes loses callers; and the batch file for a node on a second machine
+# records on the board's share (\\BOARD\WC through the prefix's
+# dosdevices/unc), not in that machine's own old C:\WC, which the run
+# without its VISITLOG_DRIVE_C would use. CHANGES.TXT is a Windows change
+# list.
 #
 # Ends with "windows_zip: N passed, M failed".
 set -uo pipefail
@@ -94,6 +102,87 @@ no_linux_instructions() {
     -e '\bman (visitlog|bbsview)' -e '\bexport [A-Z]' -e '\.sh\b' -e '\bTZ=' -e '\$\{?[A-Z]' \
     -e '~/' -e '\bbuild/' -e '\bcmake\b' && return 1
   return 0
+}
+
+# Four nodes whose calls end together, ROUNDS times over: each round gives
+# every node's DOOR.SYS a call of its own (the caller's number of calls
+# counts up, log-on and log-off are now) and starts the door batch file
+# BATCH on the four nodes at once, as a board's four nodes would when their
+# callers hang up together. Their runs' lines go to OUT.
+kept_door_sys() {  # the sample's DOOR.SYS of nodes 1 to 4, kept under $work/door-sys
+  mkdir -p "$work/door-sys"
+  for node in 1 2 3 4; do cp "$root/SAMPLE/WC/NODES/NODE$node/DOOR.SYS" "$work/door-sys/$node"; done
+}
+nodes_end_together() {  # nodes_end_together BATCH ROUNDS OUT
+  local batch=$1 rounds=$2 out=$3 round node now pids
+  for round in $(seq "$rounds"); do
+    now=$(date +%H:%M)
+    for node in 1 2 3 4; do
+      awk -v calls=$((100 + round)) -v now="$now" \
+        'NR == 16 { $0 = calls "\r" } NR == 44 || NR == 45 { $0 = now "\r" } 1' \
+        "$work/door-sys/$node" >"$root/SAMPLE/WC/NODES/NODE$node/DOOR.SYS"
+    done
+    pids=()
+    for node in 1 2 3 4; do
+      timeout 120 wine cmd /c "$batch" $node </dev/null >>"$out.$node" 2>&1 &
+      pids+=($!)
+    done
+    for node in 1 2 3 4; do wait "${pids[$((node - 1))]}" || echo "node $node, round $round: status $?"; done
+  done
+}
+all_recorded() {  # all_recorded LOG COUNT: COUNT calls recorded, COUNT lines in the run log
+  local recorded
+  recorded=$(tr -d '\r' <"$1" | grep -c ' | recorded ')
+  echo "$recorded of $2 recorded; the store holds $(store_count "$store")"
+  [ "$recorded" = "$2" ] && [ "$(wc -l <"$1")" = "$2" ] && store_holds "$store" $((3 + $2))
+}
+some_lost() {  # some_lost LOG COUNT: fewer than COUNT calls recorded
+  local recorded
+  recorded=$(tr -d '\r' <"$1" | grep -c ' | recorded ')
+  echo "$recorded of $2 recorded"
+  [ "$recorded" -lt "$2" ]
+}
+own_error_files() {  # each node's VISITLOG.ERR is there, and empty: no run had a line to say
+  for node in 1 2 3 4; do
+    [ -e "$root/SAMPLE/WC/NODES/NODE$node/VISITLOG.ERR" ] && [ ! -s "$root/SAMPLE/WC/NODES/NODE$node/VISITLOG.ERR" ] ||
+      { ls -l "$root/SAMPLE/WC/NODES/NODE$node"; return 1; }
+  done
+}
+fresh_sample() {  # fresh_sample NODES: the sample board anew, without a run log
+  wine_run "$work/make.out" wine 'C:\VISITLOG\make_sample_board.exe' 'C:\VISITLOG\SAMPLE' --nodes "$1" &&
+    rm -f "$root/SAMPLE/WC/VISITLOG.LOG"
+}
+
+# The second machine's batch file, saved where the manual says, as printed.
+# The board's share \\BOARD\WC is a board whose files name drive C:
+# (C:\SHARED\WC, reached through the prefix's dosdevices/unc), and the
+# machine keeps an old board of its own in C:\WC.
+second_machine_boards() {
+  wine_run "$work/make.out" wine 'C:\VISITLOG\make_sample_board.exe' 'C:\SHARED' --drive C &&
+    wine_run "$work/make.out" wine 'C:\VISITLOG\make_sample_board.exe' 'C:\' --drive C || return 1
+  rm -f "$drive_c/SHARED/WC/VISITLOG.LOG"
+  mkdir -p "$WINEPREFIX/dosdevices/unc/BOARD"
+  ln -sfn "$drive_c/SHARED/WC" "$WINEPREFIX/dosdevices/unc/BOARD/WC"
+}
+second_machine_runs() {  # second_machine_runs BATCH NODES...
+  local batch=$1 node
+  shift
+  for node in "$@"; do
+    wine_run "$work/net$node.out" wine cmd /c "$batch" "$node" ||
+      { echo "node $node: status $?"; cat "$work/net$node.out"*; return 1; }
+  done
+}
+on_the_share() {  # the share's board took the two calls; the machine's own C:\WC nothing
+  local shared="$drive_c/SHARED/WC" own="$drive_c/WC"
+  tr -d '\r' <"$shared/VISITLOG.LOG"
+  echo "share's store: $(store_count "$shared/DATA/VISITLOG.DAT"), own store: $(store_count "$own/DATA/VISITLOG.DAT")"
+  store_holds "$shared/DATA/VISITLOG.DAT" 5 && store_holds "$own/DATA/VISITLOG.DAT" 3 &&
+    [ "$(tr -d '\r' <"$shared/VISITLOG.LOG" | grep -c ' node [12] | recorded ')" = 2 ] &&
+    holds "$shared/DISPLAY/C0/TODAY.BBS" "Mary O'Hara" && [ ! -e "$own/DISPLAY/C0/TODAY.BBS" ] &&
+    [ ! -e "$shared/NODES/NODE1/DOOR.SYS" ] && [ ! -e "$shared/NODES/NODE2/DOOR.SYS" ]
+}
+own_c_without_setting() {  # without VISITLOG_DRIVE_C the call goes to the machine's own C:\WC
+  store_holds "$drive_c/WC/DATA/VISITLOG.DAT" 4 && store_holds "$drive_c/SHARED/WC/DATA/VISITLOG.DAT" 3
 }
 
 # The checks' own steps; each says why when it fails.
@@ -372,6 +461,53 @@ for arch in win64 win32; do
   check "the manual's commands show the kept day, and its CSV is the Linux viewer's" \
     shows_the_day "$yesterday"
   check "the manual's copy command copies the kept days" copies_the_days "$yesterday"
+
+  # The manual's door batch file on four nodes whose calls end together,
+  # twelve times over: every caller recorded, as printed and with the
+  # door's line that keeps standard error in each node's own file.
+  fresh_sample 4
+  kept_door_sys
+  manual_batch 'C:\WC\VISITLOG.BAT' >"$door"
+  nodes_end_together 'C:\VISITLOG\SAMPLE\WC\VISITLOG.BAT' 12 "$work/together"
+  check "four nodes ending together 12 times: 48 of 48 recorded" all_recorded "$root/SAMPLE/WC/VISITLOG.LOG" 48
+  fresh_sample 4
+  manual_batch door-line-with-errors | tail -n 1 >"$work/door-line"
+  manual_batch 'C:\WC\VISITLOG.BAT' | door_line="$work/door-line" awk '
+    BEGIN { getline line < ENVIRON["door_line"] }
+    /visitlog\.exe TODAY/ { print line; next } 1' >"$door"
+  check "the door batch file holds the door's line that keeps standard error" holds "$door" 'VISITLOG.ERR'
+  nodes_end_together 'C:\VISITLOG\SAMPLE\WC\VISITLOG.BAT' 12 "$work/together-err"
+  check "with each node's own VISITLOG.ERR: 48 of 48 recorded" all_recorded "$root/SAMPLE/WC/VISITLOG.LOG" 48
+  check "each node's VISITLOG.ERR is its own, and empty after runs that did their job" own_error_files
+
+  # The one output file for every node that the manual warns of: while one
+  # node's cmd holds it, another's refuses the redirect and never starts
+  # the door, and the batch file still ends with 0.
+  fresh_sample 4
+  manual_batch 'C:\WC\VISITLOG.BAT' |
+    sed 's/visitlog\.exe TODAY -c:0 -k -q/& >> C:\\VISITLOG\\SAMPLE\\WC\\VISITLOG.OUT 2>\&1/' >"$door"
+  check "the door's line with one shared output file" holds "$door" 'VISITLOG.OUT 2>&1'
+  nodes_end_together 'C:\VISITLOG\SAMPLE\WC\VISITLOG.BAT' 12 "$work/together-shared"
+  check "with one output file for every node, callers are lost, as the manual warns" \
+    some_lost "$root/SAMPLE/WC/VISITLOG.LOG" 48
+
+  # The manual's batch file for a node on a second machine.
+  net_batch="$drive_c/WCNET/VISITLOG.BAT"
+  mkdir -p "$drive_c/WCNET"
+  scripts/runnable-text.sh "$root/VISITLOG.TXT" 'C:\WCNET\VISITLOG.BAT' | sed 's/$/\r/' >"$net_batch"
+  check "the manual holds the second machine's batch file" holds "$net_batch" 'pushd \\BOARD\WC\NODES\NODE%1'
+  if second_machine_boards; then
+    check "the second machine's batch file runs nodes 1 and 2, and ends quietly for node 7" \
+      second_machine_runs 'C:\WCNET\VISITLOG.BAT' 1 2 7
+    check "the second machine records on the share, not in its own old C:\WC" on_the_share
+    # The same batch file without the drive setting: the fault it prevents.
+    second_machine_boards
+    grep -v 'VISITLOG_DRIVE_C' "$net_batch" >"$drive_c/WCNET/NODRIVE.BAT"
+    second_machine_runs 'C:\WCNET\NODRIVE.BAT' 1 >/dev/null
+    check "without VISITLOG_DRIVE_C the second machine would record into its own C:\WC" own_c_without_setting
+  else
+    check "the sample boards of the second machine" false
+  fi
   wineserver -k 2>/dev/null
   wineserver -w 2>/dev/null
 done
