@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Nodes on several machines through a real SMB file server. A private Samba
 # server (smbd in the foreground with its own configuration, port and state
-# under build/smb-nodes/, stopped by its process id at the end) shares sample
+# under build-smb/smb-nodes/, stopped by its process id at the end) shares sample
 # boards; Windows nodes are stood in for on the wire by tools/smb_node.py,
 # which sends the SMB2 CREATE and LOCK requests that the program's
 # CreateFileW and LockFileEx become, with the parameters hold_file
@@ -46,8 +46,11 @@ failed=0
 pass() { passed=$((passed + 1)); echo "$label $1: $2"; }
 fail() { failed=$((failed + 1)); echo "$label $1: FAILED"; }
 
-cmake --preset default >/dev/null &&
-  cmake --build --preset default -j4 --target visitlog hold_file make_sample_board >/dev/null ||
+# A build directory of its own: the check runs under a lock of its own,
+# beside other checks that rebuild build/.
+build="$PWD/build-smb"
+cmake --preset default -B "$build" >/dev/null &&
+  cmake --build "$build" -j4 --target visitlog hold_file make_sample_board >/dev/null ||
   { echo "$label: build failed"; echo "$label: 0 passed, 1 failed"; exit 1; }
 
 # smbd needs root to serve a user's files as that user.
@@ -55,13 +58,13 @@ sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 user=$(id -un)
 password="check-$$-$RANDOM"
-work="$PWD/build/smb-nodes"
+work="$build/smb-nodes"
 $sudo rm -rf "$work"
 mkdir -p "$work"/{lock,state,cache,private,pid,ncalrpc}
 port=$($python -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 
 for share in board kernel nolock; do
-  build/make_sample_board "$work/$share" --nodes 16 >/dev/null ||
+  "$build/make_sample_board" "$work/$share" --nodes 16 >/dev/null ||
     { echo "$label: no sample board"; echo "$label: 0 passed, 1 failed"; exit 1; }
 done
 conf="$work/smb.conf"
@@ -170,7 +173,7 @@ run_step() {
   shift 2
   local log status
   log=$(timeout 600 $python tools/smb_node.py --port "$port" --user "$user" \
-    --password "$password" --hold-file "$PWD/build/hold_file" --visitlog "$PWD/build/visitlog" \
+    --password "$password" --hold-file "$build/hold_file" --visitlog "$build/visitlog" \
     --faketime "$faketime_lib" --log "$work/$share.log" --share "$share" --dir "$work/$share" \
     "$@" 2>&1)
   status=$?
