@@ -28,8 +28,8 @@ size_t SequenceLength(const std::string& bytes) {
 
 }  // namespace
 
-void KeyboardStart() {
-  keyboard_host::Start();
+void KeyboardStart(ControlC controlC) {
+  keyboard_host::Start(controlC);
 }
 
 bool TakeWaitingKey(int* key) {
@@ -44,6 +44,13 @@ bool TakeWaitingKey(int* key) {
   }
   waiting.erase(0, 1);
   *key = first;
+  return true;
+}
+
+bool WaitForKey(int* key) {
+  while (!TakeWaitingKey(key)) {
+    if (!keyboard_host::WaitForBytes(waiting)) return false;
+  }
   return true;
 }
 

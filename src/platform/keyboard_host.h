@@ -7,12 +7,17 @@
 
 #include <string>
 
+#include "platform/keyboard.h"
+
 namespace visitlog::keyboard_host {
 
 // Takes the keyboard over (see KeyboardStart); nothing without one.
-void Start();
+void Start(ControlC controlC);
 // Appends the bytes the keyboard has waiting, without waiting for any.
 void ReadWaitingBytes(std::string& waiting);
+// Waits until at least one byte is there and appends what is; false when
+// no byte can come (no keyboard taken, or its input has ended).
+bool WaitForBytes(std::string& waiting);
 // After a lone ESC: gives the rest of a key's sequence a moment to arrive.
 void ReadSequenceRest(std::string& waiting);
 // Gives the keyboard back as it was found; safe to call more than once.

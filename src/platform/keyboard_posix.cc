@@ -1,6 +1,7 @@
 // The keyboard on a POSIX host (keyboard_host.h): the controlling terminal
 // in key-at-a-time mode without echo, and the signals that must give its
-// settings back.
+// settings back. Ctrl-C as a key is the terminal without its signal keys
+// (ISIG off), so Ctrl-\ and Ctrl-Z are keys then too.
 #include "platform/keyboard.h"
 
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <string>
 
@@ -21,6 +23,9 @@ namespace {
 // A sequence's bytes come together; a lone ESC is followed by nothing
 // within this time.
 constexpr int kSequenceGapMilliseconds = 30;
+// Stopped and continued in the background, a waiting reader looks again
+// this often whether it is in front again (SIGCONT ends the wait sooner).
+constexpr int kBackgroundLookMilliseconds = 100;
 constexpr size_t kMostWaitingBytes = 4096;
 // Every signal that ends the program and can be caught: the terminal is put
 // back first. The faults (a crash) come back once the handler has returned
@@ -150,7 +155,7 @@ void RemoveHandlers() {
 
 }  // namespace
 
-void Start() {
+void Start(ControlC controlC) {
   if (ttyFd >= 0) return;
   int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return;
@@ -164,6 +169,7 @@ void Start() {
   ttyFd = fd;
   savedSettings = settings;
   settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  if (controlC == ControlC::IsAKey) settings.c_lflag &= ~static_cast<tcflag_t>(ISIG);
   settings.c_cc[VMIN] = 0;
   settings.c_cc[VTIME] = 0;
   rawSettings = settings;
@@ -180,6 +186,26 @@ void ReadWaitingBytes(std::string& waiting) {
     if (n <= 0) return;
     waiting.append(buffer, static_cast<size_t>(n));
   }
+}
+
+bool WaitForBytes(std::string& waiting) {
+  while (ttyFd >= 0) {
+    if (suspended) {
+      poll(nullptr, 0, kBackgroundLookMilliseconds);
+      continue;
+    }
+    pollfd p{ttyFd, POLLIN, 0};
+    if (poll(&p, 1, -1) < 0) {
+      if (errno == EINTR) continue;  // a signal (SIGCONT, SIGWINCH): wait on
+      return false;
+    }
+    const size_t before = waiting.size();
+    ReadWaitingBytes(waiting);
+    if (waiting.size() > before) return true;
+    // Nothing to read although the terminal was ready: it has hung up.
+    if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return false;
+  }
+  return false;
 }
 
 void ReadSequenceRest(std::string& waiting) {

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 
@@ -33,7 +34,9 @@ bool handlerInstalled = false;
 HANDLE reader = nullptr;
 HANDLE stopReader = nullptr;
 std::mutex keysLock;
-std::string keys;  // key presses taken from the console, not yet handed on
+std::condition_variable keysCame;  // a key press was taken, or the reader ended
+std::string keys;                  // key presses taken from the console, not yet handed on
+bool readerEnded = false;
 
 void RestoreMode() {
   if (modeChanged.exchange(false)) SetConsoleMode(input, savedMode);
@@ -47,36 +50,53 @@ BOOL WINAPI OnControlEvent(DWORD) {
   return FALSE;
 }
 
-DWORD WINAPI ReadKeys(void*) {
+// Takes key presses until asked to stop or the console is gone.
+void TakeKeys() {
   HANDLE handles[2] = {stopReader, input};
   for (;;) {
     DWORD which = WaitForMultipleObjects(2, handles, FALSE, INFINITE);
-    if (which != WAIT_OBJECT_0 + 1) return 0;  // asked to stop, or the console is gone
+    if (which != WAIT_OBJECT_0 + 1) return;
     DWORD events = 0;
-    if (!GetNumberOfConsoleInputEvents(input, &events)) return 0;
+    if (!GetNumberOfConsoleInputEvents(input, &events)) return;
     if (events == 0) {
       // Signalled with nothing queued: no spinning on it.
-      if (WaitForSingleObject(stopReader, 10) == WAIT_OBJECT_0) return 0;
+      if (WaitForSingleObject(stopReader, 10) == WAIT_OBJECT_0) return;
       continue;
     }
     INPUT_RECORD records[kRecordsAtOnce];
     DWORD read = 0;
     if (!ReadConsoleInputW(input, records, events < kRecordsAtOnce ? events : kRecordsAtOnce,
                            &read)) {
-      return 0;
+      return;
     }
-    std::lock_guard<std::mutex> guard(keysLock);
-    for (DWORD i = 0; i < read; ++i) {
-      char byte = 0;
-      if (records[i].EventType != KEY_EVENT || !KeyEventByte(records[i].Event.KeyEvent, &byte)) {
-        continue;
+    bool took = false;
+    {
+      std::lock_guard<std::mutex> guard(keysLock);
+      for (DWORD i = 0; i < read; ++i) {
+        char byte = 0;
+        if (records[i].EventType != KEY_EVENT || !KeyEventByte(records[i].Event.KeyEvent, &byte)) {
+          continue;
+        }
+        if (keys.size() < kMostWaitingKeys) keys += byte;
+        took = true;
       }
-      if (keys.size() < kMostWaitingKeys) keys += byte;
     }
+    if (took) keysCame.notify_all();
   }
 }
 
+DWORD WINAPI ReadKeys(void*) {
+  TakeKeys();
+  {
+    std::lock_guard<std::mutex> guard(keysLock);
+    readerEnded = true;
+  }
+  keysCame.notify_all();
+  return 0;
+}
+
 void StartReader() {
+  readerEnded = false;
   stopReader = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (stopReader == nullptr) return;
   reader = CreateThread(nullptr, 0, ReadKeys, nullptr, 0, nullptr);
@@ -100,7 +120,7 @@ void StopReader() {
 
 }  // namespace
 
-void Start() {
+void Start(ControlC controlC) {
   if (input != INVALID_HANDLE_VALUE) return;
   // The console's input itself, as /dev/tty is on POSIX: standard input may
   // be redirected.
@@ -116,12 +136,17 @@ void Start() {
   input = console;
   savedMode = mode;
   handlerInstalled = SetConsoleCtrlHandler(OnControlEvent, TRUE) != 0;
-  // Keys one at a time without echo; Ctrl-C stays a control event (processed
-  // input), and keys come as key events, not as terminal sequences.
+  // Keys one at a time without echo, as key events, not as terminal
+  // sequences; Ctrl-C is a control event (processed input) unless it is to
+  // be a key.
   DWORD keyMode =
       mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_WINDOW_INPUT |
                                  ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
-  keyMode |= ENABLE_PROCESSED_INPUT;
+  if (controlC == ControlC::IsAKey) {
+    keyMode &= ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT);
+  } else {
+    keyMode |= ENABLE_PROCESSED_INPUT;
+  }
   if (SetConsoleMode(input, keyMode)) modeChanged = true;
   StartReader();
 }
@@ -134,6 +159,16 @@ void ReadWaitingBytes(std::string& waiting) {
   if (keys.empty()) return;
   waiting += keys[0];
   keys.erase(0, 1);
+}
+
+bool WaitForBytes(std::string& waiting) {
+  if (reader == nullptr) return false;
+  std::unique_lock<std::mutex> lock(keysLock);
+  keysCame.wait(lock, [] { return !keys.empty() || readerEnded; });
+  if (keys.empty()) return false;
+  waiting += keys[0];
+  keys.erase(0, 1);
+  return true;
 }
 
 void ReadSequenceRest(std::string&) {

@@ -37,5 +37,20 @@ TEST(KeyboardTest, EscapeSequencesAreNotEsc) {
   KeyboardRestore();
 }
 
+TEST(KeyboardTest, WaitForKeyTakesWhatCameAndEndsWithoutAKeyboard) {
+  KeyboardRestore();
+  KeyboardFeedForTest("q\x1b[B\x03");
+  int key = -1;
+  ASSERT_TRUE(WaitForKey(&key));
+  EXPECT_EQ(key, 'q');
+  ASSERT_TRUE(WaitForKey(&key));
+  EXPECT_EQ(key, kExtendedKey);
+  ASSERT_TRUE(WaitForKey(&key));
+  EXPECT_EQ(key, kControlCKey);
+  // Nothing more will come: no keyboard was taken, so there is no wait.
+  EXPECT_FALSE(WaitForKey(&key));
+  KeyboardRestore();
+}
+
 }  // namespace
 }  // namespace visitlog
