@@ -1,3 +1,4 @@
+// The command line on a POSIX host: the words the shell gave.
 #include "platform/command_line_text.h"
 
 namespace visitlog {
@@ -9,6 +10,10 @@ std::string CommandLineText(int argc, char** argv) {
     text += argv[i];
   }
   return text;
+}
+
+std::vector<std::string> CommandLineWords(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 
 }  // namespace visitlog

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace visitlog {
 namespace {
@@ -25,6 +26,31 @@ TEST(CommandLineTextWin32Test, TheTextAfterTheProgramNameAsTyped) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ArgumentsOfCommandLine(c.Line), c.Expected);
+  }
+}
+
+TEST(CommandLineTextWin32Test, WordsSplitAsWindowsProgramsSplitThem) {
+  struct Case {
+    const wchar_t* Line;
+    std::vector<std::string> Expected;
+  };
+  const Case cases[] = {
+      {L"bbsview.exe TODAY.BBS -o out.html", {"TODAY.BBS", "-o", "out.html"}},
+      {L"\"C:\\Program Files\\VISITLOG\\bbsview.exe\" \"C:\\WC\\MY BULLETINS\\TODAY.BBS\"",
+       {"C:\\WC\\MY BULLETINS\\TODAY.BBS"}},
+      {L"bbsview  a\tb  ", {"a", "b"}},
+      {L"bbsview \"say \\\"hi\\\"\"", {"say \"hi\""}},
+      {L"bbsview C:\\WC\\", {"C:\\WC\\"}},
+      {L"bbsview \"C:\\WC\\\\\" x", {"C:\\WC\\", "x"}},  // an even run: the quote closes
+      {L"bbsview a\"b c\"d \"\"", {"ab cd", ""}},
+      {L"bbsview \"a \"\"b\"\"\"", {"a \"b\""}},
+      {L"bbsview", {}},
+      {L"", {}},
+      {L"bbsview CAF\u00C9.BBS \u20AC", {"CAF\x90.BBS", "?"}},  // code page 437 bytes
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    EXPECT_EQ(WordsOfCommandLine(c.Line), c.Expected) << "case " << number++;
   }
 }
 
