@@ -1,8 +1,8 @@
 // Whether the terminal can show colours, for the choice of the screen's
-// colour set: there is no video adapter to ask, so the user's wish
-// (NO_COLOR) and, on POSIX hosts, the terminal's description (TERM and its
-// terminfo entry) decide. Every Windows console shows the 16 PC colours and
-// Windows has no terminfo: there NO_COLOR alone decides.
+// colour set and of the pager's form: there is no video adapter to ask, so
+// the user's wish (NO_COLOR) and, on POSIX hosts, the terminal's description
+// (TERM and its terminfo entry) decide. Every Windows console shows the 16
+// PC colours and Windows has no terminfo: there NO_COLOR alone decides.
 #pragma once
 
 #include <optional>
@@ -16,10 +16,13 @@ namespace visitlog {
 // when there is no readable entry (always so on Windows).
 std::optional<int> TerminfoColours(std::string_view term);
 
-// False when NO_COLOR is set and not empty, when TERM is unset, empty or
-// "dumb", or when TERM's terminfo entry has fewer than 8 colours; true
-// otherwise, also for a terminal without a terminfo entry here. On Windows
-// only NO_COLOR counts.
+// False when NO_COLOR is set and not empty or, on POSIX hosts, when TERM is
+// unset, empty or "dumb"; true otherwise. The terminfo entry is not asked
+// (the pager's rule, as its manual gives it).
+bool ColoursAllowed();
+
+// ColoursAllowed, and on POSIX hosts TERM's terminfo entry has 8 colours or
+// more, or there is no terminfo entry for TERM here.
 bool TerminalShowsColour();
 
 }  // namespace visitlog

@@ -98,13 +98,17 @@ std::optional<int> TerminfoColours(std::string_view term) {
   return std::nullopt;
 }
 
-bool TerminalShowsColour() {
+bool ColoursAllowed() {
   if (const char* noColour = std::getenv("NO_COLOR"); noColour != nullptr && *noColour != '\0') {
     return false;
   }
   const char* term = std::getenv("TERM");
-  if (term == nullptr || *term == '\0' || std::string_view(term) == "dumb") return false;
-  std::optional<int> colours = TerminfoColours(term);
+  return term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
+}
+
+bool TerminalShowsColour() {
+  if (!ColoursAllowed()) return false;
+  std::optional<int> colours = TerminfoColours(std::getenv("TERM"));
   return !colours || *colours >= 8;
 }
 

@@ -11,9 +11,13 @@ std::optional<int> TerminfoColours(std::string_view) {
   return std::nullopt;
 }
 
-bool TerminalShowsColour() {
+bool ColoursAllowed() {
   const char* noColour = std::getenv("NO_COLOR");
   return noColour == nullptr || *noColour == '\0';
+}
+
+bool TerminalShowsColour() {
+  return ColoursAllowed();
 }
 
 }  // namespace visitlog

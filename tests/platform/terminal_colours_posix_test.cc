@@ -88,22 +88,25 @@ TEST_F(TerminalColoursTest, ReadsColoursFromBothFormats) {
 }
 
 TEST_F(TerminalColoursTest, ColourOnlyWhenWantedAndShown) {
+  // Allowed: the user's wish and TERM's name alone (the pager's rule);
+  // Shown: and TERM's terminfo entry too (the door's screen).
   struct Case {
     std::optional<std::string> Term;
     std::optional<std::string> NoColour;
-    bool Colour;
+    bool Allowed;
+    bool Shown;
   };
   const Case cases[] = {
-      {"col8", std::nullopt, true},
-      {"col8", "1", false},
-      {"col8", "", true},
-      {"wide", std::nullopt, true},
-      {"mono2", std::nullopt, false},
-      {"nocolours", std::nullopt, false},
-      {"dumb", std::nullopt, false},
-      {"", std::nullopt, false},
-      {std::nullopt, std::nullopt, false},
-      {"unknown-here", std::nullopt, true},
+      {"col8", std::nullopt, true, true},
+      {"col8", "1", false, false},
+      {"col8", "", true, true},
+      {"wide", std::nullopt, true, true},
+      {"mono2", std::nullopt, true, false},
+      {"nocolours", std::nullopt, true, false},
+      {"dumb", std::nullopt, false, false},
+      {"", std::nullopt, false, false},
+      {std::nullopt, std::nullopt, false, false},
+      {"unknown-here", std::nullopt, true, true},
   };
   for (const Case& c : cases) {
     if (c.Term) {
@@ -116,8 +119,10 @@ TEST_F(TerminalColoursTest, ColourOnlyWhenWantedAndShown) {
     } else {
       unsetenv("NO_COLOR");
     }
-    EXPECT_EQ(TerminalShowsColour(), c.Colour)
-        << c.Term.value_or("(unset)") << " NO_COLOR=" << c.NoColour.value_or("(unset)");
+    const std::string label =
+        c.Term.value_or("(unset)") + " NO_COLOR=" + c.NoColour.value_or("(unset)");
+    EXPECT_EQ(ColoursAllowed(), c.Allowed) << label;
+    EXPECT_EQ(TerminalShowsColour(), c.Shown) << label;
   }
 }
 

@@ -23,6 +23,7 @@ TEST(TerminalColoursWin32Test, OnlyNoColorTurnsColoursOff) {
   for (const Case& c : cases) {
     _putenv_s("NO_COLOR", c.NoColor);
     _putenv_s("TERM", c.Term);
+    EXPECT_EQ(ColoursAllowed(), c.Colour) << c.NoColor << " " << c.Term;
     EXPECT_EQ(TerminalShowsColour(), c.Colour) << c.NoColor << " " << c.Term;
   }
   _putenv_s("NO_COLOR", "");
