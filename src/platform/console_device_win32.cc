@@ -28,17 +28,26 @@ class RealDevice final : public Win32ConsoleDevice {
     return GetConsoleScreenBufferInfo(line_, info) != 0;
   }
   void LineAttribute(WORD attribute) override { SetConsoleTextAttribute(line_, attribute); }
-  void LineWrite(std::wstring_view text) override {
+  bool LineWrite(std::wstring_view text) override {
     while (!text.empty()) {
       DWORD written = 0;
-      if (!WriteConsoleW(line_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
-          written == 0) {
-        return;  // a console that went away: the run goes on
+      if (!WriteConsoleW(line_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr)) {
+        return false;
+      }
+      if (written == 0) {
+        SetLastError(ERROR_WRITE_FAULT);
+        return false;
       }
       text.remove_prefix(written);
     }
+    return true;
   }
   void LineCursor(COORD position) override { SetConsoleCursorPosition(line_, position); }
+  void LineFill(COORD from, DWORD count, WORD attribute) override {
+    DWORD done = 0;
+    FillConsoleOutputCharacterW(line_, L' ', count, from, &done);
+    FillConsoleOutputAttribute(line_, attribute, count, from, &done);
+  }
 
   bool OpenScreen(COORD size) override {
     HANDLE screen =

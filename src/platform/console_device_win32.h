@@ -1,6 +1,7 @@
-// The Win32 console calls the console's renderer makes, behind one small
-// interface so that tests can put a recording console in their place (a
-// test run under Wine has no console of its own).
+// The Win32 console calls the console's renderer and the pager's terminal
+// (terminal_win32.cc) make, behind one small interface so that tests can put
+// a recording console in their place (a test run under Wine has no console
+// of its own).
 //
 // Two buffers take part: the sysop's console, which standard output writes
 // to (line mode), and a screen buffer of the program's own, made active for
@@ -21,9 +22,13 @@ class Win32ConsoleDevice {
   // The sysop's console: its buffer, cursor and window.
   virtual bool LineInfo(CONSOLE_SCREEN_BUFFER_INFO* info) = 0;
   virtual void LineAttribute(WORD attribute) = 0;
-  // Text at the cursor (the cursor moves on, "\r\n" ends a line).
-  virtual void LineWrite(std::wstring_view text) = 0;
+  // Text at the cursor (the cursor moves on, "\r\n" ends a line); false
+  // when the console did not take it all, with the console's error in
+  // GetLastError.
+  virtual bool LineWrite(std::wstring_view text) = 0;
   virtual void LineCursor(COORD position) = 0;
+  // Blanks `count` cells from `from` on in `attribute`; the cursor stays.
+  virtual void LineFill(COORD from, DWORD count, WORD attribute) = 0;
 
   // Makes a screen buffer of `size` cells the active one; false when the
   // console refuses one (the screen is then drawn on the sysop's console).

@@ -104,7 +104,7 @@ void RenderLine(const ConsoleModel& m, bool placeCursor) {
     }
     MoveConsoleColumn(static_cast<int>(start) + 1);
     UseLinePen(attribute);
-    r.Device->LineWrite(run);
+    r.Device->LineWrite(run);  // a console that went away: the run goes on
     r.ConsoleColumn += static_cast<int>(run.size());
   }
   r.SentLine = m.Line;
