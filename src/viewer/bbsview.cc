@@ -3,27 +3,32 @@
 // caller store VISITLOG.DAT as a table, CSV or JSON. See man/bbsview.1.
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/file_names.h"
+#include "platform/failure.h"
 #include "platform/host_text.h"
+#include "platform/keyboard.h"
+#include "platform/terminal.h"
+#include "platform/terminal_colours.h"
 #include "viewer/bbs_render.h"
 #include "viewer/store_export.h"
-#include "viewer/terminal.h"
 
 namespace {
 
+using visitlog::FailurePlaceText;
+using visitlog::FileFailure;
+using visitlog::InputIsTerminal;
+using visitlog::OutputIsTerminal;
+using visitlog::WriteOutputBytes;
 using visitlog::viewer::BbsPiece;
 using visitlog::viewer::BbsPieceKind;
-using visitlog::viewer::InputIsTerminal;
-using visitlog::viewer::OutputIsTerminal;
-using visitlog::viewer::WriteOutput;
 
 constexpr char kUsage[] =
     "usage: bbsview [--term|--text|--html|--ansi] FILE.BBS [-o OUT]\n"
@@ -57,6 +62,17 @@ struct Options {
   std::string output;
 };
 
+// One line on standard error, as the door writes its own.
+void Complain(std::string_view text) {
+  visitlog::WriteStandardError("bbsview: " + std::string(text) + "\n");
+}
+
+// A wrong command line: what is wrong, then the usage.
+int RefuseCommandLine(std::string_view text) {
+  visitlog::WriteStandardError("bbsview: " + std::string(text) + "\n" + kUsage);
+  return 2;
+}
+
 // Reads the whole file; false with errno set (a directory gives EISDIR).
 bool ReadWhole(const std::string& path, std::string* bytes) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -70,6 +86,19 @@ bool ReadWhole(const std::string& path, std::string* bytes) {
   std::fclose(file);
   errno = error;
   return !failed;
+}
+
+// Waits at a prompt for the reader's key: false when the reader wants to
+// stop (q, Q, ESC, Ctrl-C) or no key can come. Ctrl-C is a key only while
+// the prompt waits, so the terminal is always set back as it was; at any
+// other moment it ends the program as usual.
+bool ReaderGoesOn() {
+  visitlog::KeyboardStart(visitlog::ControlC::IsAKey);
+  int key = 0;
+  const bool got = visitlog::WaitForKey(&key);
+  visitlog::KeyboardRestore();
+  return got && key != 'q' && key != 'Q' && key != visitlog::kEscapeKey &&
+         key != visitlog::kControlCKey;
 }
 
 bool EndsWith(const std::string& text, std::string_view tail) {
@@ -86,15 +115,15 @@ bool EndsWith(const std::string& text, std::string_view tail) {
 // screen (unless "@NOPAUSE@" came) wait for a key.
 void ShowInteractive(const std::vector<BbsPiece>& pieces, bool colour) {
   visitlog::viewer::TerminalWriter writer(colour);
-  const int pageLines = visitlog::viewer::TerminalRows() - 1;
+  const int pageLines = visitlog::TerminalRows() - 1;
   int lines = 0;
   bool pageStops = true;
   auto prompt = [&](std::string_view text) {
     std::string out = writer.FinishLine();
     out += colour ? "\x1b[0;7m" + std::string(text) + "\x1b[0m" : std::string(text);
-    WriteOutput(out);
-    bool goOn = visitlog::viewer::WaitForKey();
-    WriteOutput("\r\x1b[K");
+    WriteOutputBytes(out);
+    bool goOn = ReaderGoesOn();
+    WriteOutputBytes("\r\x1b[K");
     writer.ForgetEmitted();
     lines = 0;
     return goOn;
@@ -102,7 +131,7 @@ void ShowInteractive(const std::vector<BbsPiece>& pieces, bool colour) {
   for (const BbsPiece& piece : pieces) {
     switch (piece.Kind) {
       case BbsPieceKind::ClearScreen:
-        WriteOutput(writer.FinishLine() + "\x1b[0m\x1b[2J\x1b[H");
+        WriteOutputBytes(writer.FinishLine() + "\x1b[0m\x1b[2J\x1b[H");
         writer.ForgetEmitted();
         lines = 0;
         break;
@@ -113,18 +142,17 @@ void ShowInteractive(const std::vector<BbsPiece>& pieces, bool colour) {
         pageStops = false;
         break;
       case BbsPieceKind::LineEnd:
-        WriteOutput(writer.Piece(piece));
+        WriteOutputBytes(writer.Piece(piece));
         if (pageStops && ++lines >= pageLines && !prompt("-- more --")) return;
         break;
       default:
-        WriteOutput(writer.Piece(piece));
+        WriteOutputBytes(writer.Piece(piece));
     }
   }
-  WriteOutput(writer.FinishLine());
+  WriteOutputBytes(writer.FinishLine());
 }
 
-int ParseOptions(int argc, char** argv, Options* options) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+int ParseOptions(const std::vector<std::string>& args, Options* options) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     Form form = Form::Unset;
@@ -152,41 +180,33 @@ int ParseOptions(int argc, char** argv, Options* options) {
     } else if (a == "--store") {
       options->store = true;
     } else if (a == "-o") {
-      if (i + 1 >= args.size()) {
-        std::cerr << "bbsview: -o needs a file name\n" << kUsage;
-        return 2;
-      }
+      if (i + 1 >= args.size()) return RefuseCommandLine("-o needs a file name");
       options->output = args[++i];
     } else if (a.size() > 1 && a[0] == '-') {
-      std::cerr << "bbsview: unknown option " << a << "\n" << kUsage;
-      return 2;
+      return RefuseCommandLine("unknown option " + a);
     } else if (options->input.empty()) {
       options->input = a;
     } else {
-      std::cerr << "bbsview: one file at a time\n" << kUsage;
-      return 2;
+      return RefuseCommandLine("one file at a time");
     }
     if (form != Form::Unset) {
       if (options->form != Form::Unset && options->form != form) {
-        std::cerr << "bbsview: choose one output form\n" << kUsage;
-        return 2;
+        return RefuseCommandLine("choose one output form");
       }
       options->form = form;
     }
   }
   if (options->input.empty()) {
-    std::cerr << kUsage;
+    visitlog::WriteStandardError(kUsage);
     return 2;
   }
   bool storeForm =
       options->form == Form::Table || options->form == Form::Csv || options->form == Form::Json;
   if (storeForm && !options->store) {
-    std::cerr << "bbsview: --table, --csv and --json list a store: add --store\n" << kUsage;
-    return 2;
+    return RefuseCommandLine("--table, --csv and --json list a store: add --store");
   }
   if (options->store && options->form != Form::Unset && !storeForm) {
-    std::cerr << "bbsview: a store is listed with --table, --csv or --json\n" << kUsage;
-    return 2;
+    return RefuseCommandLine("a store is listed with --table, --csv or --json");
   }
   return -1;
 }
@@ -210,11 +230,14 @@ std::string BaseName(const std::string& path) {
 
 int main(int argc, char** argv) {
   Options options;
-  if (int status = ParseOptions(argc, argv, &options); status >= 0) return status;
+  if (int status = ParseOptions(std::vector<std::string>(argv + 1, argv + argc), &options);
+      status >= 0) {
+    return status;
+  }
 
   std::string bytes;
   if (!ReadWhole(options.input, &bytes)) {
-    std::cerr << "bbsview: cannot read " << options.input << ": " << std::strerror(errno) << "\n";
+    Complain("cannot read " + options.input + ": " + std::strerror(errno));
     return 1;
   }
 
@@ -229,13 +252,11 @@ int main(int argc, char** argv) {
   if (options.store) {
     visitlog::viewer::StoreListing listing = visitlog::viewer::ReadStoreListing(bytes, ThisYear());
     if (!visitlog::viewer::IsCallerStore(listing)) {
-      std::cerr << "bbsview: " << options.input << " is not a caller store: "
-                << (listing.Notes.empty() ? std::string("no header") : listing.Notes[0]) << "\n";
+      Complain(options.input + " is not a caller store: " +
+               (listing.Notes.empty() ? std::string("no header") : listing.Notes[0]));
       return 1;
     }
-    for (const std::string& note : listing.Notes) {
-      std::cerr << "bbsview: " << options.input << ": " << note << "\n";
-    }
+    for (const std::string& note : listing.Notes) Complain(options.input + ": " + note);
     if (options.form == Form::Csv) {
       out = visitlog::viewer::StoreCsv(listing);
       spreadsheet = true;
@@ -255,7 +276,7 @@ int main(int argc, char** argv) {
     }
     bool toTerminal = options.output.empty() && OutputIsTerminal();
     if (form == Form::Unset)
-      form = toTerminal && visitlog::viewer::TerminalShowsColour() ? Form::Term : Form::Text;
+      form = toTerminal && visitlog::ColoursAllowed() ? Form::Term : Form::Text;
     if ((form == Form::Term || form == Form::Text) && toTerminal && InputIsTerminal()) {
       ShowInteractive(pieces, form == Form::Term);
       return 0;
@@ -275,8 +296,8 @@ int main(int argc, char** argv) {
   }
 
   if (options.output.empty()) {
-    if (!WriteOutput(out)) {
-      std::cerr << "bbsview: cannot write the output: " << std::strerror(errno) << "\n";
+    if (FileFailure failure = WriteOutputBytes(out)) {
+      Complain("cannot write the output" + FailurePlaceText(failure));
       return 1;
     }
     return 0;
@@ -285,7 +306,7 @@ int main(int argc, char** argv) {
   file.write(out.data(), static_cast<std::streamsize>(out.size()));
   file.close();
   if (!file) {
-    std::cerr << "bbsview: cannot write " << options.output << "\n";
+    Complain("cannot write " + options.output);
     return 1;
   }
   return 0;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ansi_steps.h"
 #include "temp_tree.h"
 
 namespace visitlog::viewer {
@@ -289,6 +290,32 @@ TEST(BbsRenderMalformed, AllBytesShowAsGlyphsInTheTerminal) {
   EXPECT_NE(text.find("\u2022"), std::string::npos);  // 7
   EXPECT_EQ(text.back(), '\n');
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
+}
+
+// The terminal form's colour sequences as the Win32 console takes them: each
+// of the 16 PC colours as foreground on each as background, through the
+// terminal writer and the console's splitter, comes back as the same pair.
+TEST(TerminalWriter, ColoursReachAConsoleAsThePcColours) {
+  for (int foreground = 0; foreground < 16; ++foreground) {
+    for (int background = 0; background < 16; ++background) {
+      TerminalWriter writer(/*colour=*/true);
+      BbsPiece colour;
+      colour.Kind = BbsPieceKind::Colour;
+      colour.Foreground = foreground;
+      colour.Background = background;
+      BbsPiece text;
+      text.Text = "x";
+      writer.Piece(colour);
+      AnsiSplitter splitter;
+      const std::vector<AnsiStep> steps = splitter.Split(writer.Piece(text));
+      ASSERT_EQ(steps.size(), 2u);
+      EXPECT_EQ(steps[0].Kind, AnsiStepKind::Colours);
+      EXPECT_EQ(steps[0].Foreground, foreground) << foreground << " on " << background;
+      EXPECT_EQ(steps[0].Background, background) << foreground << " on " << background;
+      EXPECT_FALSE(steps[0].Reverse);
+      EXPECT_EQ(steps[1].Text, "x");
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-#include "viewer/console_stream.h"
+// Terminal output split into console steps (ansi_steps.h).
+#include "platform/ansi_steps.h"
 
-namespace visitlog::viewer {
+namespace visitlog {
 
 namespace {
 
@@ -10,25 +11,25 @@ int PcOfAnsi(int ansi) {
   return ((ansi & 1) != 0 ? 4 : 0) | (ansi & 2) | ((ansi & 4) != 0 ? 1 : 0);
 }
 
-ConsoleStep Step(ConsoleStepKind kind) {
-  ConsoleStep step;
+AnsiStep Step(AnsiStepKind kind) {
+  AnsiStep step;
   step.Kind = kind;
   return step;
 }
 
-void AddText(std::vector<ConsoleStep>* steps, std::string_view text) {
+void AddText(std::vector<AnsiStep>* steps, std::string_view text) {
   if (text.empty()) return;
-  if (!steps->empty() && steps->back().Kind == ConsoleStepKind::Text) {
+  if (!steps->empty() && steps->back().Kind == AnsiStepKind::Text) {
     steps->back().Text += text;
   } else {
-    steps->push_back(Step(ConsoleStepKind::Text));
+    steps->push_back(Step(AnsiStepKind::Text));
     steps->back().Text = std::string(text);
   }
 }
 
 }  // namespace
 
-void ConsoleStream::Select(std::string_view parameters) {
+void AnsiSplitter::Select(std::string_view parameters) {
   if (parameters.empty()) parameters = "0";
   size_t start = 0;
   while (start <= parameters.size()) {
@@ -38,8 +39,8 @@ void ConsoleStream::Select(std::string_view parameters) {
     for (size_t i = start; i < end; ++i) n = n * 10 + (parameters[i] - '0');
     if (start == end) n = 0;
     if (n == 0) {
-      foreground_ = kConsoleDefault;
-      background_ = kConsoleDefault;
+      foreground_ = kAnsiDefaultColour;
+      background_ = kAnsiDefaultColour;
       reverse_ = false;
     } else if (n == 7) {
       reverse_ = true;
@@ -52,16 +53,16 @@ void ConsoleStream::Select(std::string_view parameters) {
     } else if (n >= 100 && n <= 107) {
       background_ = PcOfAnsi(n - 100) + 8;
     } else if (n == 39) {
-      foreground_ = kConsoleDefault;
+      foreground_ = kAnsiDefaultColour;
     } else if (n == 49) {
-      background_ = kConsoleDefault;
+      background_ = kAnsiDefaultColour;
     }
     start = end + 1;
   }
 }
 
-std::vector<ConsoleStep> ConsoleStream::Split(std::string_view bytes) {
-  std::vector<ConsoleStep> steps;
+std::vector<AnsiStep> AnsiSplitter::Split(std::string_view bytes) {
+  std::vector<AnsiStep> steps;
   size_t text = 0;  // start of the text not yet added
   size_t i = 0;
   while (i < bytes.size()) {
@@ -72,10 +73,10 @@ std::vector<ConsoleStep> ConsoleStream::Split(std::string_view bytes) {
     }
     AddText(&steps, bytes.substr(text, i - text));
     if (c == '\n') {
-      steps.push_back(Step(ConsoleStepKind::LineEnd));
+      steps.push_back(Step(AnsiStepKind::LineEnd));
       ++i;
     } else if (c == '\r') {
-      steps.push_back(Step(ConsoleStepKind::CarriageReturn));
+      steps.push_back(Step(AnsiStepKind::CarriageReturn));
       ++i;
     } else if (c == 0x1b && i + 1 < bytes.size() && bytes[i + 1] == '[') {
       // Control sequence: digits and ';', then the final byte.
@@ -91,22 +92,22 @@ std::vector<ConsoleStep> ConsoleStream::Split(std::string_view bytes) {
         switch (bytes[end]) {
           case 'm':
             Select(parameters);
-            steps.push_back(Step(ConsoleStepKind::Colours));
+            steps.push_back(Step(AnsiStepKind::Colours));
             steps.back().Foreground = foreground_;
             steps.back().Background = background_;
             steps.back().Reverse = reverse_;
             break;
           case 'K':
             if (parameters.empty() || parameters == "0") {
-              steps.push_back(Step(ConsoleStepKind::EraseLine));
+              steps.push_back(Step(AnsiStepKind::EraseLine));
             }
             break;
           case 'J':
-            if (parameters == "2") steps.push_back(Step(ConsoleStepKind::ClearScreen));
+            if (parameters == "2") steps.push_back(Step(AnsiStepKind::ClearScreen));
             break;
           case 'H':
             if (parameters.empty() || parameters == "1;1") {
-              steps.push_back(Step(ConsoleStepKind::Home));
+              steps.push_back(Step(AnsiStepKind::Home));
             }
             break;
           default:
@@ -123,4 +124,4 @@ std::vector<ConsoleStep> ConsoleStream::Split(std::string_view bytes) {
   return steps;
 }
 
-}  // namespace visitlog::viewer
+}  // namespace visitlog
