@@ -1,17 +1,17 @@
 // bbsview: shows a Wildcat! display file (<name>.BBS) as a caller would see
 // it, in the terminal, as a web page or as an ANSI art file, and lists the
 // caller store VISITLOG.DAT as a table, CSV or JSON. See man/bbsview.1.
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <cstdint>
 #include <ctime>
-#include <fstream>
 #include <iostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/file_names.h"
+#include "platform/command_line_text.h"
+#include "platform/dos_file.h"
 #include "platform/failure.h"
 #include "platform/host_text.h"
 #include "platform/keyboard.h"
@@ -22,6 +22,7 @@
 
 namespace {
 
+using visitlog::DosFile;
 using visitlog::FailurePlaceText;
 using visitlog::FileFailure;
 using visitlog::InputIsTerminal;
@@ -73,19 +74,38 @@ int RefuseCommandLine(std::string_view text) {
   return 2;
 }
 
-// Reads the whole file; false with errno set (a directory gives EISDIR).
-bool ReadWhole(const std::string& path, std::string* bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
+// The whole file, read as the door reads the board's files: nothing is held
+// against the board's own writers. A directory or a device is refused.
+FileFailure ReadWhole(const std::string& path, std::string* bytes) {
+  constexpr size_t kPiece = size_t{64} * 1024;
+  DosFile file;
+  if (FileFailure failure = OpenDosFile(path, visitlog::ShareMode::ReadDenyNone, &file)) {
+    return failure;
+  }
   bytes->clear();
-  char buffer[65536];
-  size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes->append(buffer, got);
-  const bool failed = std::ferror(file) != 0;
-  const int error = errno;
-  std::fclose(file);
-  errno = error;
-  return !failed;
+  for (int64_t at = 0;;) {
+    const size_t had = bytes->size();
+    bytes->resize(had + kPiece);
+    size_t got = 0;
+    FileFailure failure =
+        ReadAt(file, at, std::span(reinterpret_cast<uint8_t*>(bytes->data()) + had, kPiece), &got);
+    bytes->resize(had + got);
+    if (failure) return failure;
+    if (got == 0) break;
+    at += static_cast<int64_t>(got);
+  }
+  return CloseDosFile(&file);
+}
+
+// The output file, made or emptied, with the whole output in it.
+FileFailure WriteWhole(const std::string& path, std::string_view bytes) {
+  DosFile file;
+  if (FileFailure failure = OpenDosFile(path, visitlog::ShareMode::CreateDenyWrite, &file)) {
+    return failure;
+  }
+  const auto data = std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  if (FileFailure failure = WriteAt(file, 0, data)) return failure;
+  return CloseDosFile(&file);
 }
 
 // Waits at a prompt for the reader's key: false when the reader wants to
@@ -230,14 +250,13 @@ std::string BaseName(const std::string& path) {
 
 int main(int argc, char** argv) {
   Options options;
-  if (int status = ParseOptions(std::vector<std::string>(argv + 1, argv + argc), &options);
-      status >= 0) {
+  if (int status = ParseOptions(visitlog::CommandLineWords(argc, argv), &options); status >= 0) {
     return status;
   }
 
   std::string bytes;
-  if (!ReadWhole(options.input, &bytes)) {
-    Complain("cannot read " + options.input + ": " + std::strerror(errno));
+  if (FileFailure failure = ReadWhole(options.input, &bytes)) {
+    Complain("cannot read " + options.input + FailurePlaceText(failure));
     return 1;
   }
 
@@ -302,11 +321,8 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  std::ofstream file(options.output, std::ios::binary | std::ios::trunc);
-  file.write(out.data(), static_cast<std::streamsize>(out.size()));
-  file.close();
-  if (!file) {
-    Complain("cannot write " + options.output);
+  if (FileFailure failure = WriteWhole(options.output, out)) {
+    Complain("cannot write " + options.output + FailurePlaceText(failure));
     return 1;
   }
   return 0;

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "file_holder.h"
+#include "program_command.h"
 #include "sample_board.h"
 #include "support/run_binary.h"
 #include "temp_tree.h"
@@ -11,6 +13,7 @@ namespace visitlog::viewer {
 namespace {
 
 using tools::DayKeyOf;
+using tools::FileHolder;
 using tools::MakeDirectories;
 using tools::ReadFileBytes;
 using tools::SampleRecord;
@@ -161,6 +164,56 @@ TEST(BbsviewProgram, RefusesWhatIsNotACallerStore) {
   }
   RunResult day = RunBbsview(tree, {"--store", "TODAY.BBS"});
   EXPECT_EQ(day.Out.find("day 1093746752"), std::string::npos);
+}
+
+// bbsview opens files as a node of the board does: a display file another
+// node holds is read all the same, an output file another node holds is
+// refused and left as it was, an output file is emptied before it is
+// written, and a name is found in either case, as the board's DOS names are.
+TEST(BbsviewProgram, OpensFilesAsANodeOfTheBoardDoes) {
+  TempTree tree("bbsview");
+  WriteFileBytes(tree.Join("TODAY.BBS"), kBulletin);
+  const tools::ProgramCommand holder =
+      tools::ParseProgramCommand(std::string(VISITLOG_BINARY_DIR) + "/hold_file");
+  const RunResult plain = RunBbsview(tree, {"--ansi", "TODAY.BBS"});
+  ASSERT_EQ(plain.ExitStatus, 0) << plain.Err;
+  ASSERT_NE(plain.Out, "");
+
+  {
+    FileHolder update(holder, tree.Join("TODAY.BBS"), "update");
+    ASSERT_TRUE(update.Holds()) << update.Answer();
+    const RunResult held = RunBbsview(tree, {"--ansi", "TODAY.BBS"});
+    EXPECT_EQ(held.ExitStatus, 0) << held.Err;
+    EXPECT_EQ(held.Out, plain.Out);
+  }
+
+  WriteFileBytes(tree.Join("HELD.ANS"), "kept");
+  {
+    FileHolder update(holder, tree.Join("HELD.ANS"), "update");
+    ASSERT_TRUE(update.Holds()) << update.Answer();
+    const RunResult refused = RunBbsview(tree, {"TODAY.BBS", "-o", "HELD.ANS"});
+    EXPECT_EQ(refused.ExitStatus, 1);
+    EXPECT_NE(refused.Err.find("cannot write HELD.ANS (host path " + tree.Join("HELD.ANS")),
+              std::string::npos)
+        << refused.Err;
+  }
+  EXPECT_EQ(ReadFileBytes(tree.Join("HELD.ANS")), "kept");
+
+  WriteFileBytes(tree.Join("LONG.ANS"), std::string(100000, 'z'));
+  const RunResult replaced = RunBbsview(tree, {"TODAY.BBS", "-o", "LONG.ANS"});
+  EXPECT_EQ(replaced.ExitStatus, 0) << replaced.Err;
+  EXPECT_EQ(ReadFileBytes(tree.Join("LONG.ANS")), plain.Out);
+
+  const RunResult lower = RunBbsview(tree, {"--ansi", "today.bbs"});
+  EXPECT_EQ(lower.ExitStatus, 0) << lower.Err;
+  EXPECT_EQ(lower.Out, plain.Out);
+
+  const RunResult missing = RunBbsview(tree, {"MISSING.BBS"});
+  EXPECT_EQ(missing.ExitStatus, 1);
+  EXPECT_NE(
+      missing.Err.find("cannot read MISSING.BBS (host path " + tree.Join("MISSING.BBS") + ": "),
+      std::string::npos)
+      << missing.Err;
 }
 
 TEST(BbsviewProgram, HelpListsEveryFormAndVersionSaysWhichOne) {
