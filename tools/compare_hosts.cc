@@ -35,8 +35,6 @@
 // which faketime 0.9.10 does not replace): each case then runs at the
 // host's own date and minute, the first program on faketime from that very
 // moment (so its pauses stay short), the second on the host's clock.
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

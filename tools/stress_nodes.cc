@@ -27,8 +27,6 @@
 // of each kind's runs are killed at moments spread over that kind's time
 // (native runs: 20 ms and 0.3 ms a node; runs under Wine: the previous
 // round's wall time).
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>

@@ -4,8 +4,6 @@
 // no screen is drawn), in a given directory, with a given environment.
 #pragma once
 
-#include <sys/types.h>
-
 #include <functional>
 #include <map>
 #include <optional>
@@ -20,7 +18,7 @@ std::vector<std::string> EnvironmentWith(
     const std::map<std::string, std::optional<std::string>>& changes);
 
 struct ChildProcess {
-  pid_t Pid = -1;
+  int Pid = -1;  // the process id (a pid_t, an int on POSIX hosts)
   int Out = -1;  // the read ends of the child's standard output and error
   int Err = -1;
 };

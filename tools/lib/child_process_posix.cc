@@ -4,9 +4,14 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 namespace visitlog::tools {
+
+// The tools' headers hold process ids as int, so that they need no host
+// header.
+static_assert(std::is_same_v<pid_t, int>);
 
 std::vector<std::string> EnvironmentWith(
     const std::map<std::string, std::optional<std::string>>& changes) {

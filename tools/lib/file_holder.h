@@ -3,8 +3,6 @@
 // the file with a node's share mode and keeps it open until released.
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
 
 #include "program_command.h"
@@ -31,7 +29,7 @@ class FileHolder {
   static constexpr const char* kNoAnswer = "ended without an answer";
   void Start(const ProgramCommand& holder, const std::string& path, const std::string& mode);
 
-  pid_t pid_ = -1;
+  int pid_ = -1;    // the holder's process id (a pid_t, an int on POSIX hosts)
   int input_ = -1;  // the write end of the holder's standard input
   int output_ = -1;
   std::string answer_;

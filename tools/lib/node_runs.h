@@ -4,8 +4,6 @@
 // standard output and error are collected after all have ended.
 #pragma once
 
-#include <sys/types.h>
-
 #include <functional>
 #include <map>
 #include <string>
@@ -20,7 +18,7 @@ struct NodeRun {
 };
 
 struct NodeRunResult {
-  pid_t Pid = -1;
+  int Pid = -1;         // the process id (a pid_t, an int on POSIX hosts)
   int ExitStatus = -1;  // -1 when ended by a signal
   int Signal = 0;
   std::string Out;
