@@ -12,6 +12,7 @@
 #include "base/file_names.h"
 #include "platform/command_line_text.h"
 #include "platform/dos_file.h"
+#include "platform/dos_path.h"
 #include "platform/failure.h"
 #include "platform/host_text.h"
 #include "platform/keyboard.h"
@@ -203,7 +204,7 @@ int ParseOptions(const std::vector<std::string>& args, Options* options) {
       if (i + 1 >= args.size()) return RefuseCommandLine("-o needs a file name");
       options->output = args[++i];
     } else if (a.size() > 1 && a[0] == '-') {
-      return RefuseCommandLine("unknown option " + a);
+      return RefuseCommandLine("unknown option " + visitlog::HostTextForPeople(a));
     } else if (options->input.empty()) {
       options->input = a;
     } else {
@@ -256,7 +257,8 @@ int main(int argc, char** argv) {
 
   std::string bytes;
   if (FileFailure failure = ReadWhole(options.input, &bytes)) {
-    Complain("cannot read " + options.input + FailurePlaceText(failure));
+    Complain("cannot read " + visitlog::HostTextForPeople(options.input) +
+             FailurePlaceText(failure));
     return 1;
   }
 
@@ -271,11 +273,13 @@ int main(int argc, char** argv) {
   if (options.store) {
     visitlog::viewer::StoreListing listing = visitlog::viewer::ReadStoreListing(bytes, ThisYear());
     if (!visitlog::viewer::IsCallerStore(listing)) {
-      Complain(options.input + " is not a caller store: " +
+      Complain(visitlog::HostTextForPeople(options.input) + " is not a caller store: " +
                (listing.Notes.empty() ? std::string("no header") : listing.Notes[0]));
       return 1;
     }
-    for (const std::string& note : listing.Notes) Complain(options.input + ": " + note);
+    for (const std::string& note : listing.Notes) {
+      Complain(visitlog::HostTextForPeople(options.input) + ": " + note);
+    }
     if (options.form == Form::Csv) {
       out = visitlog::viewer::StoreCsv(listing);
       spreadsheet = true;
@@ -322,7 +326,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (FileFailure failure = WriteWhole(options.output, out)) {
-    Complain("cannot write " + options.output + FailurePlaceText(failure));
+    Complain("cannot write " + visitlog::HostTextForPeople(options.output) +
+             FailurePlaceText(failure));
     return 1;
   }
   return 0;

@@ -118,12 +118,17 @@ TEST(BbsviewProgram, RefusesBadCommandLinesAndUnreadableFiles) {
       {{"--store", "--html", "X.BBS"}, 2, "--table, --csv or --json"},
       {{"X.BBS", "-o"}, 2, "-o needs a file name"},
       {{"X.BBS", "-o", "ADIR/none/out.html"}, 1, "cannot write"},
+      // A name is shown, never acted on: its control bytes as their values.
+      {{"\x1b[2J\x07.BBS"}, 1, "cannot read <1B>[2J<07>.BBS (host path "},
+      {{"X.BBS", "-o", "ADIR/none/\x1b]0;t\x07"}, 1, "cannot write ADIR/none/<1B>]0;t<07>"},
+      {{"--\x1b[2J"}, 2, "unknown option --<1B>[2J"},
   };
   for (const Case& c : cases) {
     RunResult result = RunBbsview(tree, c.Arguments);
     std::string label = c.Arguments.empty() ? "(none)" : c.Arguments[0];
     EXPECT_EQ(result.ExitStatus, c.Status) << label << ": " << result.Err;
     EXPECT_NE(result.Err.find(c.Err), std::string::npos) << label << ": " << result.Err;
+    EXPECT_EQ(result.Err.find('\x1b'), std::string::npos) << label << ": " << result.Err;
   }
 }
 
