@@ -48,7 +48,7 @@ tools::SampleCaller Caller() {
 class DayArchiveRunTest : public storetest::StoreTest {
  protected:
   std::string ArchiveDir() const { return board_.Home + "/DATA/ARCHIVE"; }
-  test_support::RunSetup Setup(const std::string& fakeTime = storetest::kFakeNow) const {
+  test_support::RunSetup DoorRun(const std::string& fakeTime = storetest::kFakeNow) const {
     test_support::RunSetup setup;
     setup.Arguments = {"TODAY", "-q", "-k"};
     setup.Directory = board_.NodeDir(1);
@@ -67,7 +67,7 @@ TEST_F(DayArchiveRunTest, TheFirstRunOfADayKeepsYesterdayAndSaysWhere) {
   WriteStore(before);
   tools::WriteDoorSys(board_, 1, Caller());
   const std::string log = tree_.Join("run.log");
-  test_support::RunSetup setup = Setup();
+  test_support::RunSetup setup = DoorRun();
   setup.Environment["VISITLOG_LOG"] = log;
   const test_support::RunResult run = test_support::RunVisitlog(setup);
   EXPECT_EQ(run.Out.find(">> Line"), std::string::npos) << run.Out;
@@ -103,7 +103,7 @@ TEST_F(DayArchiveRunTest, TheFirstRunOfADayKeepsYesterdayAndSaysWhere) {
   tools::SampleCaller next = Caller();
   next.Name = "ANN SMITH";
   tools::WriteDoorSys(board_, 1, next);
-  const test_support::RunResult second = test_support::RunVisitlog(Setup());
+  const test_support::RunResult second = test_support::RunVisitlog(DoorRun());
   EXPECT_EQ(second.Err, "");
   EXPECT_EQ(ReadStore().Count(), 2);
   EXPECT_EQ(tools::ReadFileBytes(archive), before);
@@ -127,7 +127,7 @@ TEST_F(DayArchiveRunTest, TheSettingNamesAnotherDirectoryOrSwitchesKeepingOff) {
     std::filesystem::remove_all(elsewhere);
     WriteStore(before);
     tools::WriteDoorSys(board_, 1, Caller());
-    test_support::RunSetup setup = Setup();
+    test_support::RunSetup setup = DoorRun();
     setup.Environment["VISITLOG_ARCHIVE"] = c.Setting == nullptr ? elsewhere : c.Setting;
     const test_support::RunResult run = test_support::RunVisitlog(setup);
     EXPECT_EQ(run.Out.find(">> Line"), std::string::npos) << run.Out;
@@ -171,7 +171,7 @@ TEST_F(DayArchiveRunTest, NodesADayAheadAndBehindLoseNoCall) {
     caller.Logon = "14:20";
     caller.Logoff = "14:33";
     tools::WriteDoorSys(board_, turn.Node, caller);
-    test_support::RunSetup setup = Setup(turn.Clock);
+    test_support::RunSetup setup = DoorRun(turn.Clock);
     setup.Directory = board_.NodeDir(turn.Node);
     setup.Environment["WCNODEID"] = std::to_string(turn.Node);
     const test_support::RunResult run = test_support::RunVisitlog(setup);
@@ -233,7 +233,7 @@ TEST_F(DayArchiveRunTest, ARunPausedAcrossMidnightKeepsTheNewDaysCalls) {
 
   auto holder = std::make_unique<DosFile>();
   ASSERT_EQ(OpenDosFile(board_.StorePath(), ShareMode::ReadWriteDenyWrite, holder.get()).Number, 0);
-  test_support::RunSetup setup = Setup("@2026-12-22 23:40:00");
+  test_support::RunSetup setup = DoorRun("@2026-12-22 23:40:00");
   setup.Arguments = {"TODAY", "-q"};
   for (const auto& [name, value] : test_support::FaketimeEnvironment("")) {
     setup.Environment[name] = value;
