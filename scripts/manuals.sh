@@ -2,12 +2,14 @@
 # Prints the sysop's manuals from their one source each: man/<page>.md gives
 # the Linux man page man/<page>.1 and the Windows manual
 # packaging/windows/<PAGE>.TXT (plain ASCII; the Windows build gives it CR LF
-# line ends, cmake/text-for-windows.cmake). The generated files are
+# line ends, cmake/text-for-windows.cmake), and the door script and
+# logrotate entry of the door's manual become the Linux package's examples
+# under packaging/examples/. The generated files are
 # committed, so a sysop's build needs no documentation tool;
 # scripts/checks/manuals.sh fails when one is not current.
 #
 #   scripts/manuals.sh          writes them in the tree
-#   scripts/manuals.sh DIR      writes them under DIR instead (DIR/man/..., DIR/packaging/windows/...)
+#   scripts/manuals.sh DIR      writes them under DIR instead (DIR/man/..., DIR/packaging/...)
 #
 # Needs Debian's pandoc (2.17 on Debian 12; another version may lay the
 # pages out a little differently, which the check then shows).
@@ -40,4 +42,15 @@ for page in visitlog bbsview; do
     status=1
   fi
 done
+
+# The Linux texts the package ships as examples, word for word as the man
+# page prints them (taken from the page printed as plain text, which needs
+# no man).
+examples="$out/packaging/examples"
+mkdir -p "$examples/logrotate.d"
+plain=$(mktemp)
+trap 'rm -f "$plain"' EXIT
+print man/visitlog.md linux plain text.template "$plain"
+scripts/runnable-text.sh "$plain" /srv/wildcat/visitlog-door.sh >"$examples/visitlog-door.sh"
+scripts/runnable-text.sh "$plain" /etc/logrotate.d/visitlog >"$examples/logrotate.d/visitlog"
 exit $status

@@ -18,7 +18,7 @@ name=${2:-}
 
 printed() {
   case "$file" in
-    *.1) MANWIDTH=200 LC_ALL=C.UTF-8 man -l "$file" 2>/dev/null ;;
+    *.1 | *.1.gz) MANWIDTH=200 LC_ALL=C.UTF-8 man -l "$file" 2>/dev/null ;;
     # Markdown: the fenced blocks' lines indented, everything else blank.
     *.md) awk '/^```/ { fenced = !fenced; print ""; next } { print fenced ? "    " $0 : "" }' "$file" ;;
     *) tr -d '\r' <"$file" ;;

@@ -55,8 +55,17 @@ check "copyright file carries the MIT licence of LICENSE" bash -c "
 check "changelog installed" test -f "$prefix/share/doc/visitlog/changelog.gz"
 # What ships, and nothing of what develops (the README, docs/, the tools).
 shipped="bin/bbsview bin/visitlog share/doc/visitlog/changelog.gz share/doc/visitlog/copyright
+share/doc/visitlog/examples/visitlog-door.sh share/doc/visitlog/examples/logrotate.d/visitlog
 share/man/man1/bbsview.1.gz share/man/man1/visitlog.1.gz"
-check "the prefix holds only the programs, their manual pages and copyright and changelog" \
+# The examples are the installed man page's door script and logrotate entry.
+installed_example() {  # installed_example FILE NAME
+  diff <(scripts/runnable-text.sh "$prefix/share/man/man1/visitlog.1.gz" "$2") "$prefix/share/doc/visitlog/examples/$1"
+}
+check "the example door script is the installed man page's" \
+  installed_example visitlog-door.sh /srv/wildcat/visitlog-door.sh
+check "the example logrotate entry is the installed man page's" \
+  installed_example logrotate.d/visitlog /etc/logrotate.d/visitlog
+check "the prefix holds only the programs, their manual pages, copyright, changelog and examples" \
   diff <(echo "$shipped" | tr ' ' '\n' | sort) <(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)
 
 # The installed programs need nothing from the source or build tree.
@@ -81,7 +90,8 @@ if [ -n "$deb" ]; then
   dpkg-deb -c "$deb" >"$work/contents"
   for file in ./usr/bin/visitlog ./usr/bin/bbsview ./usr/share/man/man1/visitlog.1.gz \
     ./usr/share/man/man1/bbsview.1.gz ./usr/share/doc/visitlog/copyright \
-    ./usr/share/doc/visitlog/changelog.gz; do
+    ./usr/share/doc/visitlog/changelog.gz ./usr/share/doc/visitlog/examples/visitlog-door.sh \
+    ./usr/share/doc/visitlog/examples/logrotate.d/visitlog; do
     check "package holds $file" grep -qE " $file\$" "$work/contents"
   done
   check "package holds no other file" \

@@ -8,14 +8,22 @@
 # door script's first run on a store of yesterday keeps yesterday's calls in
 # ARCHIVE/VLyymmdd.DAT beside the store and says so, the manual's commands
 # show that day, and its copy command copies the kept days; the manual holds
-# no crontab line; and logrotate takes the manual's entry. (windows_zip.sh runs the Windows manual's batch
-# files.)
+# no crontab line; -k's words agree with the help's. The account recipe
+# runs as printed (as root, in a mount namespace whose /etc is a copy, so
+# the account goes with it) and gives the board's tree and the run log's
+# directory to the board's account, closed to others; the door script run
+# as that account creates its files with its umask 027; logrotate takes the
+# manual's entry and rotates the run log, and the next run starts a new
+# one, all under the one path the door scripts log to. (windows_zip.sh runs
+# the Windows manual's batch files.)
 #
 # Ends with "manual_scripts: N passed, M failed".
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/need-packages.sh
-need_packages cmake ninja-build g++ libgtest-dev man-db groff-base logrotate
+need_packages cmake ninja-build g++ libgtest-dev man-db groff-base logrotate passwd util-linux
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -156,15 +164,79 @@ k_words() {
 }
 check "the manual's -k says what the help's \"use with caution\" means, and to give it" k_words
 
-# The logrotate entry, as logrotate reads it (its debug mode changes nothing).
-manual_text /etc/logrotate.d/visitlog | sed "s|/var/log/visitlog/visitlog.log|$work/visitlog.log|" \
-  >"$work/logrotate.conf"
-rotation_read() {
-  /usr/sbin/logrotate --debug --state "$work/logrotate.state" "$work/logrotate.conf" >"$work/rotate.out" 2>&1
-  cat "$work/rotate.out"
-  grep -qF "rotating pattern: $work/visitlog.log" "$work/rotate.out" && ! grep -qi '^error' "$work/rotate.out"
+# The account recipe, the door script and the logrotate entry as the board's
+# account: in a mount namespace of their own whose /etc is a copy, so the
+# account the recipe makes is gone with it, and with the recipe's paths
+# moved under $work. The recipe runs as printed (as root) on a sample board
+# with the door script saved in it; the board then starts the script as that
+# account, by its name as the board does, logrotate rotates its run
+# log, and the next run starts a new one.
+one_log_path() {  # the door scripts log where the logrotate entry rotates
+  local rotated
+  rotated=$(manual_text /etc/logrotate.d/visitlog | sed -n 's/^\(\/[^ ]*\) {$/\1/p')
+  echo "logrotate: $rotated"
+  [ -n "$rotated" ] || return 1
+  for script in /srv/wildcat/visitlog-door.sh /srv/dos-c/visitlog-door.sh; do
+    manual_text "$script" | grep -qx "export VISITLOG_LOG=$rotated" || { echo "$script logs elsewhere"; return 1; }
+  done
+}
+check "the door scripts' run log is the file the logrotate entry rotates" one_log_path
+
+account="$work/account"
+mkdir -p "$account/log"
+chmod 755 "$work"
+make_sample_board "$account/board" --nodes 2 >/dev/null
+moved() { sed -e "s|/srv/wildcat|$account/board/WC|g" -e "s|/var/log/visitlog|$account/log/visitlog|g"; }
+manual_text account | moved >"$account/account.sh"
+manual_text /srv/wildcat/visitlog-door.sh | moved >"$account/board/WC/visitlog-door.sh"
+manual_text /etc/logrotate.d/visitlog | moved >"$account/logrotate.conf"
+cp -a /etc "$account/etc"
+cat >"$account/inside.sh" <<'INSIDE'
+set -u
+account=$1
+mount --bind "$account/etc" /etc || exit 1
+sh -e "$account/account.sh" || { echo "the recipe failed"; exit 1; }
+id -u wildcat >"$account/uid"
+as_board() { setpriv --reuid=wildcat --regid=wildcat --init-groups env PATH="$PATH" "$@"; }
+as_board "$account/board/WC/visitlog-door.sh" 1 </dev/null >"$account/door1.out" 2>&1 || echo "door 1: status $?"
+setpriv --reuid=nobody --regid=nogroup --clear-groups sh -c ": >>'$account/board/WC/DATA/VISITLOG.DAT'" \
+  2>/dev/null && echo "another account may write the store"
+setpriv --reuid=nobody --regid=nogroup --clear-groups sh -c ": >>'$account/log/visitlog/visitlog.log'" \
+  2>/dev/null && echo "another account may write the run log"
+/usr/sbin/logrotate --verbose --force --state "$account/logrotate.state" "$account/logrotate.conf" \
+  >"$account/rotate.out" 2>&1 || echo "logrotate: status $?"
+as_board "$account/board/WC/visitlog-door.sh" 2 </dev/null >"$account/door2.out" 2>&1 || echo "door 2: status $?"
+exit 0
+INSIDE
+$sudo unshare --mount --fork bash "$account/inside.sh" "$account" >"$account/inside.out" 2>&1
+owned() {  # owned PATH MODE: PATH belongs to the recipe's account and group, with MODE
+  local uid
+  uid=$(cat "$account/uid" 2>/dev/null) || { cat "$account/inside.out"; return 1; }
+  [ "$(stat -c '%u %a' "$1")" = "$uid $2" ] && [ "$(stat -c %g "$1")" = "$(stat -c %g "$account/board/WC")" ] ||
+    { stat -c '%n %u:%g %a' "$1"; echo "wanted $uid $2"; return 1; }
+}
+inside_clean() { cat "$account/inside.out" "$account"/door*.out; [ ! -s "$account/inside.out" ]; }
+check "the account recipe, the door and logrotate ran as the manual says" inside_clean
+check "the recipe gives the board's tree to the account, closed to others" owned "$account/board/WC/DATA" 750
+check "the store belongs to the account, closed to others" owned "$account/board/WC/DATA/VISITLOG.DAT" 640
+check "the run log's directory belongs to the account" owned "$account/log/visitlog" 750
+check "the display file a run creates gets the door script's umask 027" \
+  owned "$account/board/WC/DISPLAY/C0/TODAY.BBS" 640
+rotated_log() {
+  cat "$account/log/visitlog/visitlog.log.1" "$account/log/visitlog/visitlog.log"
+  grep -q ' node 1 | recorded ' "$account/log/visitlog/visitlog.log.1" &&
+    [ "$(wc -l <"$account/log/visitlog/visitlog.log")" = 1 ] &&
+    grep -q ' node 2 | recorded ' "$account/log/visitlog/visitlog.log"
+}
+rotation_read() {  # logrotate took the entry without an error
+  cat "$account/rotate.out"
+  grep -qF "rotating pattern: $account/log/visitlog/visitlog.log" "$account/rotate.out" &&
+    ! grep -qi '^error' "$account/rotate.out"
 }
 check "logrotate takes the manual's entry without an error" rotation_read
+check "logrotate rotated the account's run log, and the next run began a new one" rotated_log
+check "the run log the next run created gets the umask 027" owned "$account/log/visitlog/visitlog.log" 640
+check "the rotated run log stays the account's" owned "$account/log/visitlog/visitlog.log.1" 640
 
 echo "manual_scripts: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

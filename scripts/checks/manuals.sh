@@ -147,6 +147,9 @@ for page in visitlog bbsview; do
   check "packaging/windows/${page^^}.TXT refers only to its own sections" \
     sections_exist "packaging/windows/${page^^}.TXT"
 done
+for example in visitlog-door.sh logrotate.d/visitlog; do
+  check "packaging/examples/$example is current" current "packaging/examples/$example"
+done
 check "README.md sends the sysop to sections of man/visitlog.1" \
   sections_exist man/visitlog.1 "$work/readme.sections"
 check "packaging/windows/README.TXT sends the sysop to sections of VISITLOG.TXT" \

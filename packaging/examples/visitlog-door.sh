@@ -1,0 +1,7 @@
+#!/bin/sh
+# /srv/wildcat/visitlog-door.sh: node N's door, run after each call
+node="$1"
+umask 027
+cd "/srv/wildcat/NODES/NODE$node" || exit 0
+export VISITLOG_LOG=/var/log/visitlog/visitlog.log
+WCNODEID="$node" visitlog TODAY -c:0 -k -q
