@@ -6,6 +6,7 @@
 #include "base/text_rules.h"
 #include "platform/clock.h"
 #include "platform/dos_file.h"
+#include "platform/wait_bound.h"
 
 namespace visitlog {
 
@@ -87,9 +88,15 @@ HandlerDecision DecideOnFailure(Handler handler, int failure, int counter) {
 HandlerDecision HandleFailure(Handler handler, const FileFailure& failure, int location,
                               std::string_view reportedName) {
   if (Retries(handler) && retryCounter < kRetryCounterCeiling) ++retryCounter;
-  switch (DecideOnFailure(handler, failure.Number, retryCounter)) {
+  HandlerDecision decision = DecideOnFailure(handler, failure.Number, retryCounter);
+  if (decision == HandlerDecision::RepeatAfterPause) {
+    if (PauseForOthers(kRepeatPause)) return HandlerDecision::RepeatAfterPause;
+    // The run has waited all it may: the file stayed held, as after the
+    // last of the attempts.
+    decision = DecideOnFailure(handler, failure.Number, kRetryLimit);
+  }
+  switch (decision) {
     case HandlerDecision::RepeatAfterPause:
-      SleepSeconds(kRepeatPause);
       return HandlerDecision::RepeatAfterPause;
     case HandlerDecision::ChangePath:
       return HandlerDecision::ChangePath;

@@ -17,6 +17,7 @@
 #include "platform/dos_file_host.h"
 #include "platform/failure.h"
 #include "platform/failure_host.h"
+#include "platform/wait_bound.h"
 
 namespace visitlog {
 
@@ -174,8 +175,8 @@ FileFailure OpenRegularFile(const std::string& hostPath, ShareMode mode, int* fd
     const double now = MonotonicSeconds();
     if (deadline < 0)
       deadline = now + (LookingOnly() ? kLookMomentLimitSeconds : kMomentLimitSeconds);
-    if (now >= deadline) return FailureFromErrno(error);
-    SleepSeconds(pause);
+    // Past this open's own limit, or the run's bound on all its waiting.
+    if (now >= deadline || !PauseForOthers(pause)) return FailureFromErrno(error);
     pause = std::min(pause * 2, kLongestPauseSeconds);
   }
   FileFailure failure;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/failure.h"
+#include "platform/wait_bound.h"
 
 namespace visitlog {
 
@@ -13,6 +14,11 @@ namespace visitlog {
 // or not a run at all.
 inline constexpr double kRunLogLockSeconds = 2;
 inline constexpr char kRunLogHeldReason[] = "locked by another process for over 2 seconds";
+// The log's lock counts against the run's bound on waiting
+// (platform/wait_bound.h): a run that has used it up tries the lock once.
+inline constexpr char kRunLogHeldPastBoundReason[] =
+    "locked by another process after the run had waited 60 seconds for others";
+static_assert(kWaitBoundSeconds == 60, "the reason names the bound");
 
 // Appends `line` (its line end included) to the file at hostPath, created
 // when missing, in append mode, while holding the log's lock, which every

@@ -15,15 +15,19 @@
 #include "platform/dos_file.h"
 #include "platform/failure.h"
 #include "platform/failure_host.h"
+#include "platform/wait_bound.h"
 
 namespace visitlog {
 
 namespace {
 
-enum class LogLock { Taken, Held, NotKept };
+// Held: for over kRunLogLockSeconds; HeldPastBound: when the run had
+// waited for other processes all it may.
+enum class LogLock { Taken, Held, HeldPastBound, NotKept };
 
 // Takes the log's lock, waiting at most kRunLogLockSeconds while another
-// run has it. NotKept: the file system keeps no locks.
+// run has it, and no longer than the run's bound on waiting leaves.
+// NotKept: the file system keeps no locks.
 LogLock TakeLogLock(int fd) {
   struct flock lock {};
   lock.l_type = F_WRLCK;
@@ -38,7 +42,7 @@ LogLock TakeLogLock(int fd) {
     const double now = MonotonicSeconds();
     if (deadline < 0) deadline = now + kRunLogLockSeconds;
     if (now >= deadline) return LogLock::Held;
-    SleepSeconds(pause);
+    if (!PauseForOthers(pause)) return LogLock::HeldPastBound;
     pause = std::min(pause * 2, 0.005);
   }
   return LogLock::Taken;
@@ -69,9 +73,10 @@ FileFailure AppendRunLogLine(const std::string& hostPath, std::string_view line)
                 0644);
   if (fd < 0) return FailureFromErrno(errno);
   const LogLock lock = TakeLogLock(fd);
-  if (lock == LogLock::Held) {
+  if (lock == LogLock::Held || lock == LogLock::HeldPastBound) {
     close(fd);
-    return FailureWithHostText(kPermissionDenied, kRunLogHeldReason);
+    return FailureWithHostText(
+        kPermissionDenied, lock == LogLock::Held ? kRunLogHeldReason : kRunLogHeldPastBoundReason);
   }
   struct stat before {};
   const bool sized = fstat(fd, &before) == 0;

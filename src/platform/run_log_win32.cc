@@ -11,12 +11,15 @@
 #include "platform/dos_file.h"
 #include "platform/failure.h"
 #include "platform/failure_host.h"
+#include "platform/wait_bound.h"
 
 namespace visitlog {
 
 namespace {
 
-enum class LogLock { Taken, Held, NotKept };
+// Held: for over kRunLogLockSeconds; HeldPastBound: when the run had
+// waited for other processes all it may.
+enum class LogLock { Taken, Held, HeldPastBound, NotKept };
 
 OVERLAPPED LockByte() {
   OVERLAPPED at{};
@@ -26,7 +29,8 @@ OVERLAPPED LockByte() {
 }
 
 // Takes the log's lock, waiting at most kRunLogLockSeconds while another
-// run has it. NotKept: the file system keeps no locks.
+// run has it, and no longer than the run's bound on waiting leaves.
+// NotKept: the file system keeps no locks.
 LogLock TakeLogLock(HANDLE file) {
   double deadline = -1;
   double pause = 0.0002;
@@ -43,7 +47,7 @@ LogLock TakeLogLock(HANDLE file) {
     const double now = MonotonicSeconds();
     if (deadline < 0) deadline = now + kRunLogLockSeconds;
     if (now >= deadline) return LogLock::Held;
-    SleepSeconds(pause);
+    if (!PauseForOthers(pause)) return LogLock::HeldPastBound;
     pause = std::min(pause * 2, 0.005);
   }
 }
@@ -93,9 +97,10 @@ FileFailure AppendRunLogLine(const std::string& hostPath, std::string_view line)
                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return FailureFromWindowsError(GetLastError());
   const LogLock lock = TakeLogLock(file);
-  if (lock == LogLock::Held) {
+  if (lock == LogLock::Held || lock == LogLock::HeldPastBound) {
     CloseHandle(file);
-    return FailureWithHostText(kPermissionDenied, kRunLogHeldReason);
+    return FailureWithHostText(
+        kPermissionDenied, lock == LogLock::Held ? kRunLogHeldReason : kRunLogHeldPastBoundReason);
   }
   LARGE_INTEGER before{};
   const bool sized = GetFileSizeEx(file, &before) != 0;

@@ -24,6 +24,7 @@
 #include "platform/failure.h"
 #include "platform/host_text.h"
 #include "platform/time_zone.h"
+#include "platform/wait_bound.h"
 #include "run/command_line.h"
 #include "store/caller_capture.h"
 #include "store/caller_store.h"
@@ -711,6 +712,7 @@ CheckReport CheckBoard(std::string_view boardLine, const LocalDateTime& now) {
 }
 
 int RunBoardCheck(std::string_view boardLine) {
+  StartWaitBound();
   const CheckReport report = CheckBoard(boardLine, LocalNow());
   std::string text = std::string(kTitleText) + ": what a run here would use (nothing is written)\n";
   for (const std::string& line : report.Lines) text += line + "\n";

@@ -23,6 +23,7 @@
 #include "platform/keyboard.h"
 #include "platform/time_zone.h"
 #include "platform/timer.h"
+#include "platform/wait_bound.h"
 #include "run/board_check.h"
 #include "run/command_line.h"
 #include "store/caller_capture.h"
@@ -203,6 +204,7 @@ int RunProgram(std::string_view commandLine) {
   CaptureOutcome capture;
   StoreStartedAfresh afresh;
   ReportKind report = ReportKind::None;
+  StartWaitBound();
   try {
     RunSteps(commandLine, &capture, &afresh);
   } catch (const RunEnded& ended) {

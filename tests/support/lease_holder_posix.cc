@@ -28,8 +28,8 @@ void SleepFor(double seconds) {
 }
 
 // The holder's body, in the forked child: only calls that are safe there.
-[[noreturn]] void HoldLease(const char* path, double releaseAfter, int kind, int control,
-                            int reports) {
+[[noreturn]] void HoldLease(const char* path, double releaseAfter, int kind, bool retake,
+                            int control, int reports) {
   // The break is told by SIGIO, whose default action would end the holder.
   sigset_t breakSignal;
   sigemptyset(&breakSignal);
@@ -42,18 +42,25 @@ void SleepFor(double seconds) {
     _exit(1);
   }
   (void)!write(reports, &kTaken, 1);
-  // Waits for a break or for the end, whichever comes first.
   pollfd ended{control, POLLIN, 0};
-  while (true) {
-    timespec tick{0, 2'000'000};
-    if (sigtimedwait(&breakSignal, nullptr, &tick) == SIGIO) break;
-    if (poll(&ended, 1, 0) > 0) _exit(0);
-  }
-  (void)!write(reports, &kBreakSeen, 1);
-  if (releaseAfter >= 0) {
+  do {
+    // Waits for a break or for the end, whichever comes first.
+    while (true) {
+      timespec tick{0, 2'000'000};
+      if (sigtimedwait(&breakSignal, nullptr, &tick) == SIGIO) break;
+      if (poll(&ended, 1, 0) > 0) _exit(0);
+    }
+    (void)!write(reports, &kBreakSeen, 1);
+    if (releaseAfter < 0) break;
     SleepFor(releaseAfter);
     fcntl(fd, F_SETLEASE, F_UNLCK);
-  }
+    // Again as soon as the file is open nowhere else.
+    while (retake && fcntl(fd, F_SETLEASE, kind) != 0) {
+      if (poll(&ended, 1, 0) > 0) _exit(0);
+      timespec pause{0, 100'000};
+      nanosleep(&pause, nullptr);
+    }
+  } while (retake);
   char byte = 0;
   while (read(control, &byte, 1) > 0) {
   }
@@ -63,7 +70,8 @@ void SleepFor(double seconds) {
 
 }  // namespace
 
-LeaseHolder::LeaseHolder(const std::string& path, double releaseAfterSeconds, Kind kind) {
+LeaseHolder::LeaseHolder(const std::string& path, double releaseAfterSeconds, Kind kind,
+                         bool retake) {
   int control[2];
   int reports[2];
   if (pipe2(control, O_CLOEXEC) != 0 || pipe2(reports, O_CLOEXEC) != 0) {
@@ -72,10 +80,13 @@ LeaseHolder::LeaseHolder(const std::string& path, double releaseAfterSeconds, Ki
   }
   pid_ = fork();
   if (pid_ == 0) {
-    close(control[1]);
-    close(reports[0]);
-    HoldLease(path.c_str(), releaseAfterSeconds, kind == Kind::Read ? F_RDLCK : F_WRLCK, control[0],
-              reports[1]);
+    // Only its own two pipe ends: another holder's control end kept open
+    // here would keep that holder from seeing its end.
+    for (int fd = 3; fd < 1024; ++fd) {
+      if (fd != control[0] && fd != reports[1]) close(fd);
+    }
+    HoldLease(path.c_str(), releaseAfterSeconds, kind == Kind::Read ? F_RDLCK : F_WRLCK, retake,
+              control[0], reports[1]);
   }
   close(control[0]);
   close(reports[1]);

@@ -19,8 +19,13 @@ class LeaseHolder {
   // or never when it is negative (the kernel then takes the lease away
   // itself after /proc/sys/fs/lease-break-time). A read lease (an SMB
   // client's level II oplock) is broken only by an open for writing.
+  // `retake`: having let go, takes the lease again as soon as nobody has the
+  // file open, as a client that reopens the file whenever its oplock was
+  // broken, and waits for the next break; a refused open leaves the file
+  // open nowhere, so an opener that tries again meets a lease again.
   enum class Kind { Write, Read };
-  LeaseHolder(const std::string& path, double releaseAfterSeconds, Kind kind = Kind::Write);
+  LeaseHolder(const std::string& path, double releaseAfterSeconds, Kind kind = Kind::Write,
+              bool retake = false);
   ~LeaseHolder();
   LeaseHolder(const LeaseHolder&) = delete;
   LeaseHolder& operator=(const LeaseHolder&) = delete;
