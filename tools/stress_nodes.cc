@@ -19,7 +19,9 @@
 //
 // --day-change runs every round through faketime: the first half of the
 // rounds at 23:59 on 22 December 2026, the rest at 00:00 on the 23rd, so the
-// first round of the new day starts the store afresh. --readers K reads the
+// first round of the new day starts the store afresh, after that round the
+// day before must be in ARCHIVE/VL261222.DAT beside the store with every
+// caller recorded that day exactly once. --readers K reads the
 // display file from K threads while the runs rewrite it (as the board shows
 // it to callers), and checks that every read is a piece of a display file
 // and that the file is whole after each round. Without --kill-some the store
@@ -33,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -259,6 +262,10 @@ struct StressState {
   int ExpectedCount = 0;  // records of the rounds so far, for this day
   int32_t DayKey = 0;
   std::set<std::string> Present;  // callers that must be in the store
+  // On a change of day: the day before and its callers, which the round's
+  // runs must keep in that day's archive file.
+  int32_t KeptDay = 0;
+  std::set<std::string> KeptCallers;
   double TotalSeconds = 0;
   int LastRoundMicroseconds = 0;
   long ReadsInAll = 0;
@@ -274,6 +281,8 @@ void StartCounts(const Options& options, const SampleBoard& board, const RoundTi
       DayKeyOf(time.Local.tm_year + 1900, time.Local.tm_mon + 1, time.Local.tm_mday);
   if (state->DayKey != 0 && today != state->DayKey) {
     std::printf("the date changed during the stress run; counts start again\n");
+    state->KeptDay = state->DayKey;
+    state->KeptCallers = state->Present;
     state->ExpectedCount = 0;
     state->Present.clear();
   }
@@ -521,12 +530,50 @@ bool RoundSound(const Options& options, const RoundRuns& ran, const RunTally& ta
          store.StoredDay == dayKey && filesWhole && recordsRight;
 }
 
+// After the round that changed the day: the day before is kept in its
+// archive file beside the store, every caller of it there exactly once.
+// Returns whether it is.
+bool DayKeptWhole(const SampleBoard& board, int round, StressState* state) {
+  const int32_t keptDay = state->KeptDay;
+  char name[32];
+  std::snprintf(name, sizeof name, "ARCHIVE/VL%06d.DAT", static_cast<int>(keptDay));
+  const std::string store = board.StorePath();
+  const std::string path = store.substr(0, store.find_last_of('/') + 1) + name;
+  std::map<std::string, int> seen;
+  int32_t day = 0;
+  int32_t count = 0;
+  bool readable = FileExists(path);
+  if (readable) {
+    try {
+      for (const SampleRecord& record : ParseStoreRecords(ReadFileBytes(path), &day, &count)) {
+        ++seen[record.UserName];
+      }
+    } catch (const std::exception&) {
+      readable = false;
+    }
+  }
+  int missing = 0;
+  int twice = 0;
+  for (const std::string& caller : state->KeptCallers) missing += seen[caller] == 0;
+  for (const auto& [caller, times] : seen) twice += times > 1;
+  std::printf("round %d: day %d kept in %s: %d calls, %zu expected, %d missing, %d twice%s\n",
+              round, static_cast<int>(keptDay), path.c_str(), count, state->KeptCallers.size(),
+              missing, twice,
+              !readable        ? ", not readable"
+              : day != keptDay ? ", wrong day"
+                               : "");
+  state->KeptDay = 0;
+  state->KeptCallers.clear();
+  return readable && day == keptDay && missing == 0 && twice == 0;
+}
+
 // One round: every node's caller logs off at once and its run records the
 // call; then the store and the display file are checked.
 void RunRound(const Options& options, const ProgramKinds& kinds, const SampleBoard& board,
               int round, DisplayReaders* readers, StressState* state) {
   const RoundTime time = TimeOfRound(options, round);
   StartCounts(options, board, time, state);
+  const bool dayChanged = state->KeptDay != 0;
   const size_t sizeBefore =
       FileExists(board.StorePath()) ? ReadFileBytes(board.StorePath()).size() : 0;
   const std::vector<NodeRun> runs = PrepareRuns(options, kinds, board, round, time);
@@ -554,6 +601,7 @@ void RunRound(const Options& options, const ProgramKinds& kinds, const SampleBoa
   if (!RoundSound(options, ran, tally, store, roundRecords, listsAll, state->DayKey)) {
     state->Sound = false;
   }
+  if (dayChanged && !DayKeptWhole(board, round, state)) state->Sound = false;
   state->ExpectedCount = store.Count;
 }
 
