@@ -4,4 +4,6 @@ node="$1"
 umask 027
 cd "/srv/wildcat/NODES/NODE$node" || exit 0
 export VISITLOG_LOG=/var/log/visitlog/visitlog.log
-WCNODEID="$node" visitlog TODAY -c:0 -k -q
+line="TODAY -c:0 -k -q"
+[ "$2" = check ] && line="--check $line"
+WCNODEID="$node" visitlog $line

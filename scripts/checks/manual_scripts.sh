@@ -67,6 +67,17 @@ make_sample_board "$board" --nodes 3 >/dev/null
 manual_text /srv/wildcat/visitlog-door.sh |
   sed -e "s|/srv/wildcat|$board/WC|g" -e "s|/var/log/visitlog/visitlog.log|$work/visitlog.log|g" \
     >"$work/visitlog-door.sh"
+# "visitlog-door.sh N check": the door's check, with the script's settings,
+# before any call is recorded: no problem, and nothing written.
+door_check() {
+  sh "$work/visitlog-door.sh" 1 check </dev/null >"$work/check1.out" 2>&1
+  local status=$?
+  cat "$work/check1.out"
+  [ "$status" = 0 ] && grep -q "^No problem found.$" "$work/check1.out" &&
+    grep -q "^run log  *$work/visitlog.log (VISITLOG_LOG): a run adds its line$" "$work/check1.out" &&
+    [ -e "$board/WC/NODES/NODE1/DOOR.SYS" ] && [ ! -e "$work/visitlog.log" ]
+}
+check "the door script with check runs --check with its settings, and changes nothing" door_check
 door_runs() {
   local node
   for node in 1 2 3 7; do

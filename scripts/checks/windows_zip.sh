@@ -222,6 +222,13 @@ no_problem() {
   tr -d '\r' <"$work/check.out"
   [ $status -eq 0 ] && tr -d '\r' <"$work/check.out" | grep -qx 'No problem found.'
 }
+batch_check() {  # the manual's batch file as "VISITLOG.BAT 1 check": --check, nothing written
+  wine_run "$work/batch-check.out" wine cmd /c 'C:\VISITLOG\SAMPLE\WC\VISITLOG.BAT' 1 check
+  tr -d '\r' <"$work/batch-check.out"
+  tr -d '\r' <"$work/batch-check.out" | grep -qx 'No problem found.' &&
+    tr -d '\r' <"$work/batch-check.out" | grep -q '^run log  *C:\\VISITLOG\\SAMPLE\\WC\\VISITLOG.LOG (VISITLOG_LOG)' &&
+    [ -e "$root/SAMPLE/WC/NODES/NODE1/DOOR.SYS" ] && [ ! -e "$root/SAMPLE/WC/VISITLOG.LOG" ]
+}
 missing_named() {  # missing_named PATH NODE_DIR TEXT: PATH moved away, a PROBLEM names TEXT
   mv "$1" "$1.away"
   board_check "$2"
@@ -438,7 +445,9 @@ for arch in win64 win32; do
   wine_run "$work/make.out" wine 'C:\VISITLOG\make_sample_board.exe' 'C:\VISITLOG\SAMPLE'
   door="$root/SAMPLE/WC/VISITLOG.BAT"
   manual_batch 'C:\WC\VISITLOG.BAT' >"$door"
-  check "the manual holds the door batch file for several nodes" holds "$door" 'visitlog.exe TODAY'
+  check "the manual holds the door batch file for several nodes" holds "$door" 'set LINE=TODAY'
+  check "the door batch file with check runs --check with its settings, no problem found" \
+    batch_check
   for node in 1 2; do
     check "the door batch file runs node $node" \
       wine_run "$work/door$node.out" wine cmd /c 'C:\VISITLOG\SAMPLE\WC\VISITLOG.BAT' $node

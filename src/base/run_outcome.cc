@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "base/text_rules.h"
+#include "platform/dos_path.h"
 #include "platform/failure.h"
 #include "platform/host_text.h"
 #include "platform/run_log.h"
@@ -32,6 +33,10 @@ std::vector<std::string> SysopMessages(const RunOutcome& o) {
     lines.push_back(ExclusionListNotReadText(o) +
                     (o.CallsListed >= 0 ? "; the display file lists the callers it names" : ""));
   }
+  if (o.DropFileNotDeleted) {
+    lines.push_back("-k could not delete DOOR.SYS" + FailurePlaceText(o.DropFileNotDeleted) +
+                    ": DOOR.SYS stayed, and a later run reads its call again");
+  }
   for (std::string& line : lines) line.insert(0, "visitlog: ");
   return lines;
 }
@@ -47,6 +52,10 @@ std::string OutcomeSummary(const RunOutcome& o) {
   if (!o.ExclusionListNotRead.empty()) caller += "; " + ExclusionListNotReadText(o);
   if (!o.DayMessage.empty()) caller += "; " + o.DayMessage;
   if (!o.Report.empty()) caller += "; report " + o.Report + FailurePlaceText(o.ReportFailure);
+  if (o.DropFileNotDeleted) {
+    caller +=
+        "; -k could not delete DOOR.SYS, which stayed" + FailurePlaceText(o.DropFileNotDeleted);
+  }
   if (o.Halted) caller += "; halted by ESC";
   return caller;
 }
@@ -73,8 +82,12 @@ void LeaveSysopMessages(const LocalDateTime& started, double seconds) {
   if (logPath == nullptr || *logPath == '\0') return;
   if (FileFailure failure =
           AppendRunLogLine(logPath, HostText(RunLogLine(outcome, started, seconds)))) {
-    WriteStandardError("visitlog: cannot add to the run log " + std::string(logPath) + " (" +
-                       kRunLogSetting + "): " + failure.Reason + "\n");
+    // A missing directory is named as missing, whatever the host's words.
+    const bool noDirectory = failure.Number == kFileNotFound || failure.Number == kPathNotFound;
+    WriteStandardError(
+        "visitlog: cannot add to the run log " + HostTextForPeople(logPath) + " (" +
+        kRunLogSetting +
+        "): " + (noDirectory ? std::string(kRunLogNoDirectoryReason) : failure.Reason) + "\n");
   }
 }
 

@@ -26,6 +26,8 @@ struct RunOutcome {
   // read or is not there): the run went on without it.
   std::string ExclusionListNotRead;
   int CallsListed = -1;  // -1: the listing was not reached
+  // Under -k: the delete of DOOR.SYS that failed (the file stayed), or none.
+  FileFailure DropFileNotDeleted;
   // A report that ended the run: its own line, and the failure behind it
   // with the host path tried and why.
   std::string Report;

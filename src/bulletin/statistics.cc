@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/error_handling.h"
+#include "base/run_outcome.h"
 #include "base/text_rules.h"
 #include "platform/cp437.h"
 #include "platform/dos_file.h"
@@ -101,8 +102,10 @@ bool WriteStatistics(const ListingTotals& totals, const RunOptions& options,
   if (!options.DeleteDropFile) return false;
   std::string path = std::string(kCurrentPrefix) + names.DropFile;
   if (FileFailure failure = DeleteDosFile(path)) {
-    // The drop-file delete handler ignores every failure: the run goes on.
+    // The drop-file delete handler ignores every failure: the run goes on,
+    // and the sysop is told that DOOR.SYS stayed.
     HandleFailure(Handler::DropFileDelete, failure, location::kDropFileDelete, names.DropFile);
+    if (failure.Number != kFileNotFound) TheRunOutcome().DropFileNotDeleted = failure;
     return false;
   }
   return true;

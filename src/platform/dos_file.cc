@@ -183,6 +183,14 @@ bool LookingOnly() {
   return lookingOnly;
 }
 
+FileFailure ProbeDeleteDosFile(std::string_view dosPath) {
+  std::string hostPath;
+  if (FileFailure failure = ResolveDosPath(dosPath, &hostPath)) return failure;
+  FileFailure failure = ProbeHostDelete(hostPath);
+  PlaceFailure(hostPath, &failure);
+  return failure;
+}
+
 FileFailure FailureOn(const DosFile& file, int number) {
   FileFailure failure = FailureOf(number);
   PlaceFailure(file.HostPath, &failure);

@@ -98,6 +98,10 @@ FileFailure MakeDosDirectory(std::string_view dosPath);
 // share lock that refuses this access, or a lease the open would have to
 // break), which a run waits for.
 FileFailure ProbeDosFile(std::string_view dosPath, ShareMode mode, bool* held);
+// Whether DeleteDosFile would remove the file, asked without touching it:
+// this account's right to take the name out of its directory (and on
+// Windows the file's Read-only attribute and its security).
+FileFailure ProbeDeleteDosFile(std::string_view dosPath);
 // While on (--check), every open is for reading only (an open for writing
 // fails with 70), and an open that would break another process's lease on
 // the file is refused at once with 70, "held by another process now", where

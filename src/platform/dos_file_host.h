@@ -38,5 +38,7 @@ bool LookingOnly();
 FileFailure MakeHostDirectory(const std::string& hostPath);
 // ProbeDosFile's answer for hostPath (dos_file.h).
 FileFailure ProbeHostFile(const std::string& hostPath, ShareMode mode, bool* held);
+// ProbeDeleteDosFile's answer for hostPath (dos_file.h).
+FileFailure ProbeHostDelete(const std::string& hostPath);
 
 }  // namespace visitlog

@@ -288,6 +288,17 @@ FileFailure ProbeHostFile(const std::string& hostPath, ShareMode mode, bool* hel
   return {};
 }
 
+FileFailure ProbeHostDelete(const std::string& hostPath) {
+  struct stat info {};
+  if (lstat(hostPath.c_str(), &info) != 0) return LastFailure();
+  // Removing a name is writing its directory.
+  const size_t slash = hostPath.find_last_of('/');
+  const std::string directory =
+      slash == std::string::npos ? std::string(".") : hostPath.substr(0, slash + 1);
+  if (faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return LastFailure();
+  return {};
+}
+
 FileFailure ReadHostAt(int fd, int64_t offset, uint8_t* buffer, size_t size, size_t* got) {
   *got = 0;
   while (*got < size) {

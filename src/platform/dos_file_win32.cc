@@ -240,6 +240,20 @@ FileFailure ProbeHostFile(const std::string& hostPath, ShareMode mode, bool* hel
   return CheckRights(directory, FILE_ADD_FILE);
 }
 
+FileFailure ProbeHostDelete(const std::string& hostPath) {
+  const std::wstring path = HostTextToWide(hostPath);
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return LastFailure();
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return FailureWithHostText(kPermissionDenied, "the file has the Read-only attribute");
+  }
+  // The file's own right to be deleted, or its directory's to delete a child.
+  if (!CheckRights(path, DELETE)) return {};
+  const size_t slash = path.find_last_of(L"\\/");
+  const std::wstring directory = slash == std::wstring::npos ? L"." : path.substr(0, slash + 1);
+  return CheckRights(directory, FILE_DELETE_CHILD);
+}
+
 FileFailure ReadHostAt(int fd, int64_t offset, uint8_t* buffer, size_t size, size_t* got) {
   *got = 0;
   HANDLE handle = HandleOf(fd);

@@ -33,4 +33,14 @@ static_assert(kWaitBoundSeconds == 60, "the reason names the bound");
 // setting names the path, so the failure does not repeat it).
 FileFailure AppendRunLogLine(const std::string& hostPath, std::string_view line);
 
+// What AppendRunLogLine would meet at hostPath, asked without opening or
+// making anything (for --check): the empty failure when this account may
+// add to the file or make it in its directory; else 76 when the directory
+// is not there (the reason saying so), 75 when a directory or device stands
+// in the file's place, 70 when this account may not write there.
+FileFailure ProbeRunLog(const std::string& hostPath);
+
+// The reason of a run-log failure whose directory is not there.
+inline constexpr char kRunLogNoDirectoryReason[] = "the directory it would be in is not there";
+
 }  // namespace visitlog

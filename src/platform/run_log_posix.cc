@@ -66,6 +66,27 @@ size_t AppendAll(int fd, std::string_view line, int* error) {
 
 }  // namespace
 
+FileFailure ProbeRunLog(const std::string& hostPath) {
+  struct stat info {};
+  if (stat(hostPath.c_str(), &info) == 0) {
+    if (!S_ISREG(info.st_mode)) return FailureOf(kPathFileAccess);
+    if (faccessat(AT_FDCWD, hostPath.c_str(), W_OK, AT_EACCESS) != 0)
+      return FailureFromErrno(errno);
+    return {};
+  }
+  if (errno != ENOENT) return FailureFromErrno(errno);
+  const size_t slash = hostPath.find_last_of('/');
+  const std::string directory =
+      slash == std::string::npos ? std::string(".") : hostPath.substr(0, slash + 1);
+  if (stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    return FailureWithHostText(kPathNotFound, kRunLogNoDirectoryReason);
+  }
+  if (faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    return FailureFromErrno(errno);
+  }
+  return {};
+}
+
 FileFailure AppendRunLogLine(const std::string& hostPath, std::string_view line) {
   // O_APPEND makes the move to the end and the write one step, on every
   // process; O_NONBLOCK keeps a FIFO put in the log's place from holding the run.

@@ -12,6 +12,7 @@
 #include "platform/failure.h"
 #include "platform/failure_host.h"
 #include "platform/wait_bound.h"
+#include "platform/wide_text_win32.h"
 
 namespace visitlog {
 
@@ -87,6 +88,29 @@ void TakeBackPartOfLine(const std::string& hostPath, LONGLONG before, DWORD writ
 }
 
 }  // namespace
+
+FileFailure ProbeRunLog(const std::string& hostPath) {
+  const std::wstring path = HostTextToWide(hostPath);
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FailureOf(kPathFileAccess);
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      return FailureWithHostText(kPermissionDenied, "the file has the Read-only attribute");
+    }
+    return {};
+  }
+  const DWORD error = GetLastError();
+  if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+    return FailureFromWindowsError(error);
+  }
+  const size_t slash = path.find_last_of(L"\\/");
+  const std::wstring directory = slash == std::wstring::npos ? L"." : path.substr(0, slash + 1);
+  const DWORD place = GetFileAttributesW(directory.c_str());
+  if (place == INVALID_FILE_ATTRIBUTES || (place & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    return FailureWithHostText(kPathNotFound, kRunLogNoDirectoryReason);
+  }
+  return {};
+}
 
 FileFailure AppendRunLogLine(const std::string& hostPath, std::string_view line) {
   // FILE_APPEND_DATA without FILE_WRITE_DATA: every write goes to the end of

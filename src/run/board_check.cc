@@ -23,6 +23,7 @@
 #include "platform/dos_path.h"
 #include "platform/failure.h"
 #include "platform/host_text.h"
+#include "platform/run_log.h"
 #include "platform/time_zone.h"
 #include "platform/wait_bound.h"
 #include "run/command_line.h"
@@ -150,8 +151,28 @@ bool IsNotAFile(const FileFailure& failure) {
 // path ...: reason)", whose reason tells when it is no file, else that this
 // account cannot `verb` it.
 std::string WhyNot(const FileFailure& failure, const std::string& verb) {
-  return FailurePlaceText(failure) +
-         (IsNotAFile(failure) ? "" : " cannot be " + verb + " by this account");
+  return FailurePlaceText(failure) + (IsNotAFile(failure) || IsMissing(failure)
+                                          ? ""
+                                          : " cannot be " + verb + " by this account");
+}
+
+// The one fix for a path on a drive letter this host does not map ("" for
+// any other failure): every problem it causes is mended by the setting.
+std::string UnmappedDriveFix(const FileFailure& failure, std::string_view dosText) {
+  if (failure.Reason.find("is not mapped") == std::string::npos) return "";
+  const char drive = DriveLetterOf(dosText);
+  if (drive == 0) return "";
+  return "set " + DriveSettingName(drive) + " to the host directory of drive " +
+         std::string(1, drive) + ":";
+}
+
+// The fix for a file this account may not write: on Windows a Read-only
+// attribute is its own cause.
+std::string WriteFix(const FileFailure& failure, const std::string& otherwise) {
+  if (failure.Reason.find("Read-only attribute") != std::string::npos) {
+    return "clear the file's Read-only attribute (attrib -r " + failure.HostPath + ")";
+  }
+  return otherwise;
 }
 
 // The fix for a board file that is not a regular file: the board's own
@@ -263,6 +284,17 @@ DropFileCall CheckDropFile(Checker& c, const FileNames& names, const LocalDateTi
     case CallerResult::Stale:
       c.Fact(names.DropFile, host + ": caller " + caller + ", log-off " + logoff + "; host time " +
                                  hostTime + " in " + zone);
+      // A call that ends in the future by the host's clock: the host keeps
+      // another zone than the board, and every run loses its caller.
+      if (LogoffAheadOfHost(call.LogoffLine, now.Hour, now.Minute)) {
+        c.Problem("every run now loses its caller: " + names.DropFile + " gives " +
+                      StaleCallText(logoff, now.Hour, now.Minute, zone) +
+                      ": no call ends after the host's time, so, unless this " + names.DropFile +
+                      " is left from a call more than half a day ago, this host keeps another "
+                      "time zone than the board",
+                  TimeZoneAdvice() + " (the zone whose clock the board's log-off times show)");
+        break;
+      }
       c.Note("a run now would not record " + caller + ": " + names.DropFile + " gives " +
              StaleCallText(logoff, now.Hour, now.Minute, zone) +
              ". If the board has just written it, let the board start visitlog right after "
@@ -318,7 +350,9 @@ void CheckArchive(Checker& c, const BbsConfig& config, const FileNames& names,
       c.Problem(stops + std::to_string(location::kArchiveDirectory) +
                     " and keep the store as it is: this account may not make " + shown +
                     FailurePlaceText(make),
-                fix);
+                UnmappedDriveFix(make, archive.Directory).empty()
+                    ? fix
+                    : UnmappedDriveFix(make, archive.Directory));
       return;
     }
     c.Fact(label, HostPathForPeople(make.HostPath.empty() ? archive.Directory : make.HostPath) +
@@ -398,7 +432,7 @@ void CheckStore(Checker& c, const BbsConfig& config, const FileNames& names,
     c.Problem("every run now ends with the error-line report 10020 and records nobody: " +
                   names.StoreFile + FailurePlaceText(update) +
                   " cannot be opened for reading and writing by this account",
-              "give the board's account write access to " + host);
+              WriteFix(update, "give the board's account write access to " + host));
   }
   if (held) NoteHeld(c, names.StoreFile);
   const StoreHeader header = DecodeStoreHeader(bytes);
@@ -522,7 +556,9 @@ void CheckCallersFiles(Checker& c, const BbsConfig& config, const FileNames& nam
         "a run that records a caller now ends with the error-line report 60000 and loses "
         "the caller: " +
             names.UserFile + WhyNot(failure, "read"),
-        IsMissing(failure)    ? "correct the data path in the board's setup"
+        !UnmappedDriveFix(failure, config.DataPath).empty()
+            ? UnmappedDriveFix(failure, config.DataPath)
+        : IsMissing(failure)  ? "correct the data path in the board's setup"
         : IsNotAFile(failure) ? PutTheBoardsOwn(names.UserFile)
                               : "let the board's account read " + names.UserFile);
   }
@@ -559,8 +595,9 @@ void CheckDisplayFile(Checker& c, const RunOptions& options, const BbsConfig& co
         "every run now ends with the error-line report 10130 after recording its caller: "
         "this account may not write the display file" +
             FailurePlaceText(failure),
-        "give the board's account write access to the conference's directory and to " +
-            options.DisplayName + ".BBS in it");
+        WriteFix(failure,
+                 "give the board's account write access to the conference's directory and to " +
+                     options.DisplayName + ".BBS in it"));
   }
 }
 
@@ -575,6 +612,69 @@ void CheckTimeZone(Checker& c, const LocalDateTime& now) {
         HostTextForPeople(unknown) + ", and a run judges every call's log-off time by that clock",
         "set TZ to a zone the host knows, such as TZ=Europe/Berlin (the names under "
         "/usr/share/zoneinfo)");
+  }
+}
+
+// DOOR.SYS's node (its line 4) against the node this run takes: the run
+// reads the activity log of its own node for the caller's carrier, and
+// lists the call under DOOR.SYS's.
+void CheckCallersNode(Checker& c, const FileNames& names, const BbsConfig& config,
+                      const DropFileCall& call, const char* wcnodeid) {
+  if (call.Result == CallerResult::NotReached || call.Result == CallerResult::NoCaller ||
+      call.Result == CallerResult::NoDropFile) {
+    return;
+  }
+  const int doorNode = call.Record.Node;
+  if (doorNode == config.NodeNumber) return;
+  const std::string from = wcnodeid != nullptr && *wcnodeid != '\0'
+                               ? "WCNODEID=" + HostTextForPeople(wcnodeid)
+                               : names.ConfigFile + "'s node byte";
+  c.Problem(names.DropFile + " names node " + std::to_string(doorNode) + " (its line 4), and " +
+                "a run here is node " + std::to_string(config.NodeNumber) + " (from " + from +
+                "): it would look for the caller's dropped carrier in " +
+                ActivityLogName(names, config.NodeNumber) + ", node " +
+                std::to_string(config.NodeNumber) + "'s activity log, not in " +
+                ActivityLogName(names, doorNode),
+            "start the door of node " + std::to_string(doorNode) + " in its own work directory " +
+                "with WCNODEID=" + std::to_string(doorNode));
+}
+
+// Under -k: whether the run may delete DOOR.SYS after its run.
+void CheckDropFileDelete(Checker& c, const FileNames& names, const DropFileCall& call) {
+  if (call.Result == CallerResult::NoDropFile || call.Result == CallerResult::NotReached) return;
+  const std::string dosPath = std::string(kCurrentPrefix) + names.DropFile;
+  const FileFailure failure = ProbeDeleteDosFile(dosPath);
+  if (!failure) return;
+  c.Problem("-k cannot delete " + names.DropFile + FailurePlaceText(failure) +
+                ": it stays after every run, and a later run reads its call again",
+            WriteFix(failure, "let the board's account write in the node's work directory"));
+}
+
+// The run log a run would add its line to (VISITLOG_LOG).
+void CheckRunLog(Checker& c) {
+  const char* setting = std::getenv(kRunLogSetting);
+  if (setting == nullptr || *setting == '\0') {
+    c.Fact("run log", std::string("none (") + kRunLogSetting + " is not set)");
+    return;
+  }
+  const std::string shown = HostTextForPeople(setting);
+  const FileFailure failure = ProbeRunLog(setting);
+  if (!failure) {
+    c.Fact("run log", shown + " (" + kRunLogSetting + "): a run adds its line");
+    return;
+  }
+  c.Fact("run log", shown + " (" + kRunLogSetting + "): " + failure.Reason);
+  const std::string what = "every run now ends without its line in the run log " + shown +
+                           " and says so on standard error: ";
+  if (failure.Number == kPathNotFound || failure.Number == kFileNotFound) {
+    c.Problem(what + kRunLogNoDirectoryReason,
+              "create that directory, or name another file in " + std::string(kRunLogSetting));
+  } else if (IsNotAFile(failure)) {
+    c.Problem(what + "a directory or device stands in its place",
+              "name a file in " + std::string(kRunLogSetting));
+  } else {
+    c.Problem(what + "this account may not write it (" + failure.Reason + ")",
+              WriteFix(failure, "let the board's account write the run log and its directory"));
   }
 }
 
@@ -673,7 +773,22 @@ CheckReport CheckBoard(std::string_view boardLine, const LocalDateTime& now) {
       "the conference's display directory in the board's setup", options.UseDisplayDir);
   CheckDriveMappings(c, config);
   bool displayOk = false;
-  c.Fact("display file", HostPathOf(DisplayFilePath(options, config), &displayOk, nullptr));
+  const std::string displayHost = HostPathOf(DisplayFilePath(options, config), &displayOk, nullptr);
+  c.Fact("display file", displayHost);
+  // The directory text is a plain prefix of the file's name: without its
+  // separator the file lands beside the directory, under a longer name.
+  const std::string& displayDirText =
+      options.UseBulletinDir ? config.BulletinDir : config.DisplayDir;
+  if (!displayDirText.empty() && displayDirText.back() != '\\' && displayDirText.back() != '/' &&
+      displayDirText.back() != ':') {
+    c.Note(std::string("the ") + (options.UseBulletinDir ? "bulletin" : "display") + " directory " +
+           Quoted(Board(displayDirText)) +
+           " ends without a \\, and a run puts the display file's name right after it: it writes " +
+           Board(DisplayFilePath(options, config)) + " (" + displayHost + "), not " +
+           options.DisplayName +
+           ".BBS in that directory. If that is not meant, end the "
+           "directory with \\ in the board's setup");
+  }
   if (NamesDosDevice(options.DisplayName)) {
     c.Problem(options.DisplayName +
                   ".BBS is a device's name on DOS and Windows, not a file's: a "
@@ -704,6 +819,9 @@ CheckReport CheckBoard(std::string_view boardLine, const LocalDateTime& now) {
 
   CheckTimeZone(c, now);
   const DropFileCall call = CheckDropFile(c, names, now);
+  CheckCallersNode(c, names, config, call, wcnodeid);
+  if (options.DeleteDropFile) CheckDropFileDelete(c, names, call);
+  CheckRunLog(c);
   CheckCallersFiles(c, config, names);
   CheckStore(c, config, names, now, call);
   CheckArchive(c, config, names, now);

@@ -56,13 +56,22 @@ std::string StaleCallText(std::string_view logoffLine, int hostHour, int hostMin
   if (hour < 0 || hour > 23 || minute < 0 || minute > 59) {
     return line + ", which is no time of day (" + host + ")";
   }
+  if (!LogoffAheadOfHost(logoffLine, hostHour, hostMinute)) {
+    return line + ", more than " + minutes + " before " + host;
+  }
+  return line + ", later than " + host + " (a board's clock may be at most " + minutes + " ahead)";
+}
+
+bool LogoffAheadOfHost(std::string_view logoffLine, int hostHour, int hostMinute) {
+  const int hour = HourPiece(logoffLine);
+  const int minute = MinutePiece(logoffLine);
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59) return false;
   // How long before the host's time of day the log-off was, across midnight
   // when it was later in the day: up to half a day it is a call that ended
   // before the run, beyond that one that ends after it.
   int before = (hostHour * 60 + hostMinute) - (hour * 60 + minute);
   if (before < 0) before += 24 * 60;
-  if (before <= 12 * 60) return line + ", more than " + minutes + " before " + host;
-  return line + ", later than " + host + " (a board's clock may be at most " + minutes + " ahead)";
+  return before > 12 * 60;
 }
 
 }  // namespace visitlog

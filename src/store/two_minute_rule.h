@@ -29,4 +29,11 @@ bool IsStaleCall(std::string_view logoffLine, const LocalDateTime& now);
 std::string StaleCallText(std::string_view logoffLine, int hostHour, int hostMinute,
                           std::string_view zone);
 
+// True when the log-off time line is a time of day later than the host's
+// time (more than half a day before it, across midnight): a call that, by
+// the host's clock, ends in the future. No board writes that; a host that
+// keeps another time zone than the board's does see it, and every run then
+// loses its caller.
+bool LogoffAheadOfHost(std::string_view logoffLine, int hostHour, int hostMinute);
+
 }  // namespace visitlog

@@ -225,8 +225,10 @@ TEST_F(HostRequestTest, CheckNamesEachProblemWithItsFix) {
 }
 
 // What harms no run is a note, and a board with notes alone exits 0: no
-// DOOR.SYS (the state between calls under -k), a stale one either way
-// round, and a call the store holds already.
+// DOOR.SYS (the state between calls under -k), a stale one, and a call the
+// store holds already. (A log-off later than the host's time is a host in
+// another zone than the board, which loses every caller: a problem, in
+// board_check_predicts_posix_test.cc.)
 TEST_F(HostRequestTest, CheckTellsNotesAndFindsNoProblemInThem) {
   struct Case {
     std::string Name;
@@ -243,10 +245,6 @@ TEST_F(HostRequestTest, CheckTellsNotesAndFindsNoProblemInThem) {
        {"NOTE: a run now would not record John Doe: DOOR.SYS gives the log-off time 14:31, more "
         "than 2 minutes before the host's time 14:40 in TZ=UTC",
         "let the board start visitlog right after each call", "in TZ"}},
-      {"log-off later than the host's time",
-       kCallClock,
-       {"NOTE: a run now would not record John Doe: DOOR.SYS gives the log-off time 15:00, later "
-        "than the host's time 14:32 in TZ=UTC"}},
       {"call already stored",
        kCallClock,
        {"NOTE: the store holds DOOR.SYS's call already (John Doe, log-off 14:31): a run now adds "
@@ -258,11 +256,6 @@ TEST_F(HostRequestTest, CheckTellsNotesAndFindsNoProblemInThem) {
     tools::MakeDirectories(tree_.Path());
     Build(tools::SampleBoardSetup{});
     if (c.Name == "no DOOR.SYS") tools::RemoveTree(board_.NodeDir(1) + "/DOOR.SYS");
-    if (c.Name == "log-off later than the host's time") {
-      tools::SampleCaller caller;
-      caller.Logoff = "15:00";
-      tools::WriteDoorSys(board_, 1, caller);
-    }
     if (c.Name == "call already stored") {
       tools::WriteFileBytes(board_.StorePath(), tools::StoreBytes(tools::DayKeyOf(2026, 12, 22),
                                                                   {tools::SampleRecord{}}));

@@ -87,6 +87,26 @@ TEST(StaleCallTextTest, AStaleCallIsToldTheRightWayRound) {
     EXPECT_EQ(StaleCallText(c.Logoff, c.Hour, c.Minute, "Z"),
               std::string("the log-off time ") + c.Logoff + ", " + c.Said)
         << c.Logoff << " at " << c.Hour << ":" << c.Minute;
+    // The same rule tells a call that ends in the future by the host's clock.
+    EXPECT_EQ(LogoffAheadOfHost(c.Logoff, c.Hour, c.Minute),
+              std::string(c.Said).rfind("later than", 0) == 0)
+        << c.Logoff << " at " << c.Hour << ":" << c.Minute;
+  }
+}
+
+TEST(LogoffAheadOfHostTest, HalfADayDecides) {
+  const struct {
+    const char* Logoff;
+    int Hour, Minute;
+    bool Ahead;
+  } cases[] = {
+      {"14:32", 14, 32, false}, {"14:33", 14, 32, true}, {"02:32", 14, 32, false},
+      {"02:31", 14, 32, true},  {"23:59", 0, 1, false},  {"00:02", 23, 59, true},
+      {"12:00", 0, 0, false},   {"11:59", 0, 0, true},   {"14:75", 14, 32, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LogoffAheadOfHost(c.Logoff, c.Hour, c.Minute), c.Ahead)
+        << c.Logoff << " at " << c.Hour << ":" << c.Minute;
   }
 }
 
