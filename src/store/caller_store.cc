@@ -297,7 +297,8 @@ bool RecordsHoldSameCall(std::span<const uint8_t> records, const CallerRecord& r
     const uint8_t* stored = records.data() + (end - 1) * kCallerRecordSize;
     if (same(stored, record_field::kNode) && same(stored, record_field::kLogonTime) &&
         same(stored, record_field::kLogoffTime) && same(stored, record_field::kUserName) &&
-        same(stored, record_field::kCallCount)) {
+        same(stored, record_field::kCallCount) && same(stored, record_field::kSpeed) &&
+        same(stored, record_field::kFrom) && same(stored, record_field::kEcFlag)) {
       return true;
     }
   }

@@ -101,8 +101,14 @@ inline constexpr int32_t kLookBackRecords = 4096;
 
 // Whether one of the last kLookBackRecords records of the run's count is the
 // same call as `record`: the same node, log-on, log-off, name and number of
-// calls (a real second call of a caller always counts one call more). Reads
-// through the update handle, so no other node appends meanwhile.
+// calls, and the same speed, town and error-correction mark. Every one of
+// them comes from DOOR.SYS, so a second run on the same drop file finds them
+// all alike. The caller's next call counts one call more, but a count held
+// at 32,767 (or a board that never advances it) cannot tell two calls in one
+// minute apart; the speed and town still can. The user tag and the carrier
+// mark are not compared: they come from the user file and the activity log,
+// which may have moved on before a second run. Reads through the update
+// handle, so no other node appends meanwhile.
 bool HoldsSameCall(const CallerRecord& record, CallerStore* store);
 // The comparison itself, over stored records' bytes (whole records), for
 // the run and for --check.

@@ -37,8 +37,8 @@ std::string CallerMessage(const CaptureOutcome& o, bool reported) {
              DropFileDeletedText(o);
     case CallerResult::AlreadyRecorded:
       return "caller " + o.CallerName + " already recorded: the store holds the same call " +
-             "(node, log-on, log-off " + o.LogoffLine + ", name and number of calls), so " +
-             "nothing was added" + DropFileDeletedText(o);
+             "(node, log-on, log-off " + o.LogoffLine + ", name, number of calls, speed, " +
+             "town and error-correction mark), so " + "nothing was added" + DropFileDeletedText(o);
     case CallerResult::Recorded:
       // After a report the sysop may run the door again: the call is in
       // the store, and a second run within the two minutes adds nothing.

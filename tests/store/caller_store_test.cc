@@ -220,10 +220,11 @@ TEST_F(CallerStoreTest, TheNextDaysStoreIsTheCurrentDaysOnlyInTheDaysLastTenMinu
   }
 }
 
-// The same call is the same node, log-on, log-off, name and number of
-// calls; the other fields may differ (a carrier mark the activity log gave
+// The same call is the same node, log-on, log-off, name, number of calls,
+// speed, town and error-correction mark, everything DOOR.SYS gives; the user
+// tag and the carrier mark may differ (a carrier mark the activity log gave
 // the second run, say). The store is written from the test's own layout.
-TEST_F(CallerStoreTest, HoldsSameCallFindsTheCallByItsFiveFields) {
+TEST_F(CallerStoreTest, HoldsSameCallFindsTheCallByItsDropFileFields) {
   const tools::SampleRecord sample;  // John Doe, node 1, 14:02 to 14:31, 12 calls
   const struct {
     const char* Label;
@@ -237,12 +238,12 @@ TEST_F(CallerStoreTest, HoldsSameCallFindsTheCallByItsFiveFields) {
       {"another name", [](tools::SampleRecord* r) { r->UserName = "John Dow"; }, false},
       {"one call more", [](tools::SampleRecord* r) { r->CallCount = 13; }, false},
       {"name in other case", [](tools::SampleRecord* r) { r->UserName = "JOHN DOE"; }, false},
-      {"other town, speed, tag, mark",
+      {"another speed", [](tools::SampleRecord* r) { r->Speed = 2400; }, false},
+      {"another town", [](tools::SampleRecord* r) { r->From = "Shelbyville"; }, false},
+      {"another error-correction mark", [](tools::SampleRecord* r) { r->EcFlag = 'N'; }, false},
+      {"other tag and carrier mark",
        [](tools::SampleRecord* r) {
-         r->From = "Shelbyville";
-         r->Speed = 2400;
          r->UserTag = "GUEST";
-         r->EcFlag = 'N';
          r->Dropped = true;
        },
        true},

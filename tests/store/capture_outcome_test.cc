@@ -66,7 +66,8 @@ TEST(CaptureOutcomeTest, EachEndingIsToldInItsOwnWords) {
        {CallerResult::AlreadyRecorded, "John Doe", "14:31", 14, 32, {}, false},
        false,
        "caller John Doe already recorded: the store holds the same call (node, log-on, log-off "
-       "14:31, name and number of calls), so nothing was added",
+       "14:31, name, number of calls, speed, town and error-correction mark), so nothing was "
+       "added",
        "not recorded: John Doe already recorded"},
       {"not reached", {}, true, "", "not recorded"},
   };

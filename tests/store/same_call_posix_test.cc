@@ -74,8 +74,8 @@ TEST_F(SameCallTest, AReportThenARetryStoresTheCallOnce) {
   EXPECT_EQ(retry.Out.find(">> "), std::string::npos) << retry.Out;
   EXPECT_EQ(retry.Err,
             "visitlog: caller John Doe already recorded: the store holds the same call (node, "
-            "log-on, log-off 14:31, name and number of calls), so nothing was added; -k deleted "
-            "DOOR.SYS\n");
+            "log-on, log-off 14:31, name, number of calls, speed, town and error-correction "
+            "mark), so nothing was added; -k deleted DOOR.SYS\n");
   StoreFile store = ReadStore();
   EXPECT_EQ(store.DayKey(), kToday);
   EXPECT_EQ(store.Count(), 1);
@@ -103,6 +103,62 @@ TEST_F(SameCallTest, TheCallersNextCallIsStored) {
   tools::WriteDoorSys(board_, 1, next);
   ASSERT_EQ(Run(kRetry).Err, "");
   EXPECT_EQ(ReadStore().Count(), 2);
+}
+
+// Two calls of one account on one node in the same minute, each under a
+// minute long: the call count tells them apart, and where it cannot (a count
+// above 32,767 is held at 32,767 in the store; a board that writes the same
+// count every time) the speed and town still do. Only two such calls alike
+// in every field DOOR.SYS gives are taken for one, as the manual says.
+TEST_F(SameCallTest, TwoCallsInOneMinuteAreStoredUnlessDoorSysCannotTellThemApart) {
+  const struct {
+    const char* Label;
+    int FirstCount;
+    int SecondCount;
+    int SecondSpeed;
+    std::string SecondFrom;
+    std::vector<int> StoredCounts;  // the call counts of the records stored, in order
+  } cases[] = {
+      {"the next call count", 12, 13, 14400, "Springfield, IL", {12, 13}},
+      {"counts above 32,767, another speed", 40000, 40001, 2400, "Springfield, IL", {32767, 32767}},
+      {"counts above 32,767, another town", 40000, 40001, 14400, "Shelbyville", {32767, 32767}},
+      {"a board that never advances the count, another speed",
+       12,
+       12,
+       2400,
+       "Springfield, IL",
+       {12, 12}},
+      {"counts above 32,767, all else alike", 40000, 40001, 14400, "Springfield, IL", {32767}},
+      {"the same count, all else alike", 12, 12, 14400, "Springfield, IL", {12}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    WriteStore(tools::StoreBytes(kToday, {}));
+    tools::SampleCaller first;
+    first.Logon = "14:31";
+    first.CallCount = c.FirstCount;
+    tools::WriteDoorSys(board_, 1, first);
+    ASSERT_EQ(Run(kFirstRun).Err, "");
+    tools::SampleCaller second = first;
+    second.CallCount = c.SecondCount;
+    second.Speed = c.SecondSpeed;
+    second.From = c.SecondFrom;
+    tools::WriteDoorSys(board_, 1, second);
+    const test_support::RunResult run = Run(kFirstRun);
+    EXPECT_EQ(run.Err.find("caller John Doe already recorded") != std::string::npos,
+              c.StoredCounts.size() == 1)
+        << run.Err;
+    StoreFile store = ReadStore();
+    ASSERT_EQ(store.Count(), static_cast<int>(c.StoredCounts.size()));
+    for (size_t k = 0; k < c.StoredCounts.size(); ++k) {
+      EXPECT_EQ(
+          storetest::Little(
+              store.Bytes,
+              storetest::kHeader + storetest::kRecord * k + tools::store_layout::kCallCount, 2),
+          c.StoredCounts[k])
+          << "record " << k;
+    }
+  }
 }
 
 // Two runs started at the same moment on one DOOR.SYS: whichever takes the

@@ -446,7 +446,8 @@ class Run:
         data = bytearray(self.tree.files[path])
         for k in range(count if "same call stored once" not in self.without else 0):
             old = decode_record(data[12 + 77 * k: 12 + 77 * (k + 1)])
-            if all(old[f] == record[f] for f in ("node", "logon", "logoff", "name", "calls")):
+            if all(old[f] == record[f] for f in ("node", "logon", "logoff", "name", "calls",
+                                                          "speed", "from", "ec")):
                 self.notes.append("same call stored")
                 return count
         position = 12 + 77 * count
