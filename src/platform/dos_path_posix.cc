@@ -94,20 +94,30 @@ bool Exists(const std::string& path, bool* isDirectory) {
 
 // The entry of `directory` whose name equals `name` ignoring case, byte for
 // byte or, for a name with code page 437 letters, character for character
-// in the host's UTF-8; the first in sorted order when there are several,
-// so the choice is repeatable.
+// in the host's UTF-8. The entry that holds exactly the name's characters,
+// case and all, wins (a board text of "\x84RGER", a-umlaut, names the host's
+// "\u00e4RGER" even beside an "\u00c4RGER"); else the first in sorted order
+// when there are several, so the choice is repeatable.
 bool FindIgnoringCase(const std::string& directory, std::string_view name, std::string* found) {
   DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
   if (dir == nullptr) return false;
   const bool eightBit = HasEightBitBytes(name);
+  const std::string exactCharacters = eightBit ? Cp437ToUtf8(name) : std::string(name);
   std::vector<std::string> matches;
+  bool exact = false;
   while (const dirent* entry = readdir(dir)) {
+    if (entry->d_name == exactCharacters) {
+      *found = entry->d_name;
+      exact = true;
+      break;
+    }
     if (SameIgnoringCase(entry->d_name, name) ||
         (eightBit && SameCharacters(entry->d_name, name))) {
       matches.emplace_back(entry->d_name);
     }
   }
   closedir(dir);
+  if (exact) return true;
   if (matches.empty()) return false;
   *found = *std::min_element(matches.begin(), matches.end());
   return true;

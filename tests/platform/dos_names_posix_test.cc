@@ -73,6 +73,42 @@ TEST(DosNamesTest, BoardTextsNameTheFilesAWindowsNodeFinds) {
   }
 }
 
+// Two directories whose names differ only in a letter's case, as a board
+// tree copied from elsewhere may hold: the one whose name is the text's
+// exactly is the one written into, and only a text matching neither exactly
+// takes the first of them in sorted order.
+TEST(DosNamesTest, TheExactNameWinsOverACaseBlindMatch) {
+  struct Case {
+    const char* What;
+    const char* DisplayDir;  // conference 0's display directory text, code page 437
+    const char* Written;     // the directory under the board home that gets TODAY.BBS
+    const char* Untouched;   // the other one
+  };
+  const Case cases[] = {
+      {"a-umlaut as written", ".\\..\\..\\DISPLAY\\\x84RGER\\", "DISPLAY/\xc3\xa4RGER",
+       "DISPLAY/\xc3\x84RGER"},
+      {"A-umlaut as written", ".\\..\\..\\DISPLAY\\\x8eRGER\\", "DISPLAY/\xc3\x84RGER",
+       "DISPLAY/\xc3\xa4RGER"},
+      {"neither exactly: the first sorted", ".\\..\\..\\DISPLAY\\\x84rger\\",
+       "DISPLAY/\xc3\x84RGER", "DISPLAY/\xc3\xa4RGER"},
+      {"plain letters as written", ".\\..\\..\\DISPLAY\\Mixed\\", "DISPLAY/Mixed", "DISPLAY/MIXED"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    FaultBoard fb;
+    tools::WriteFileBytes(fb.Board.Home + "/CONFDESC.DAT", ConfdescWithDisplayDir(c.DisplayDir));
+    tools::MakeDirectories(fb.Board.Home + "/" + c.Written);
+    tools::MakeDirectories(fb.Board.Home + "/" + c.Untouched);
+
+    const RunResult run = fb.Run();
+    EXPECT_EQ(run.Out.find(">> Line"), std::string::npos) << run.Out;
+    const std::string written = fb.Board.Home + "/" + c.Written + "/TODAY.BBS";
+    ASSERT_TRUE(tools::FileExists(written)) << c.Written;
+    EXPECT_NE(tools::ReadFileBytes(written).find("John Doe"), std::string::npos);
+    EXPECT_FALSE(tools::FileExists(fb.Board.Home + "/" + c.Untouched + "/TODAY.BBS"));
+  }
+}
+
 // A display file named as a device of DOS and Windows is the device there,
 // never a file: refused with failure 75 on every host before any open, and
 // no file of that name is made.

@@ -86,6 +86,32 @@ TEST_F(DosPathTest, BoardTextsNameWhatTheyNameOnWindows) {
       << "the host's own bytes, as a command line gives them";
 }
 
+// Beside a case-blind match, the name that holds the text's characters
+// exactly is the one taken; without one, the first in sorted order.
+TEST_F(DosPathTest, TheExactNameWinsOverACaseBlindMatch) {
+  MakeDirectories(tree_.Join("Wc/DISPLAY/\xc3\xa4RGER"));  // äRGER
+  MakeDirectories(tree_.Join("Wc/DISPLAY/\xc3\x84RGER"));  // ÄRGER
+  MakeDirectories(tree_.Join("Wc/DISPLAY/M\xc3\xbcll"));   // Müll
+  MakeDirectories(tree_.Join("Wc/DISPLAY/M\xc3\x9cLL"));   // MÜLL
+  struct Case {
+    const char* Text;
+    const char* Host;
+  };
+  const Case cases[] = {
+      {".\\..\\..\\DISPLAY\\\x84RGER\\", "./../../DISPLAY/\xc3\xa4RGER/"},
+      {".\\..\\..\\DISPLAY\\\x8eRGER\\", "./../../DISPLAY/\xc3\x84RGER/"},
+      {".\\..\\..\\DISPLAY\\\x84rger\\", "./../../DISPLAY/\xc3\x84RGER/"},
+      {".\\..\\..\\DISPLAY\\M\x81ll\\X.BBS", "./../../DISPLAY/M\xc3\xbcll/X.BBS"},
+      {".\\..\\..\\DISPLAY\\M\x9aLL\\X.BBS", "./../../DISPLAY/M\xc3\x9cLL/X.BBS"},
+      {".\\..\\..\\DISPLAY\\m\x81LL\\X.BBS", "./../../DISPLAY/M\xc3\x9cLL/X.BBS"},
+  };
+  for (const Case& c : cases) {
+    std::string host;
+    EXPECT_EQ(ResolveDosPath(c.Text, &host).Number, kNoFailure) << c.Text;
+    EXPECT_EQ(host, c.Host) << c.Text;
+  }
+}
+
 TEST_F(DosPathTest, MissingDirectoryIsPathNotFound) {
   // The failure names the host path as far as it was followed, and what was
   // missing there.
