@@ -3,6 +3,7 @@
 #include "platform/dos_file.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -12,7 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "platform/board_owner.h"
 #include "platform/clock.h"
 #include "platform/dos_file_host.h"
 #include "platform/failure.h"
@@ -140,6 +144,18 @@ Holds HoldsOn(const struct stat& info) {
   return holds;
 }
 
+// An account's name ("bbs"), or its number when it has none ("uid 1234").
+std::string AccountName(uid_t uid) {
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+      found->pw_name != nullptr) {
+    return found->pw_name;
+  }
+  return "uid " + std::to_string(uid);
+}
+
 // The failure of an open that a look refuses, so as not to break a lease.
 FileFailure HeldByAnother() {
   return FailureWithHostText(kPermissionDenied, "held by another process now (a lease on it)");
@@ -159,11 +175,12 @@ FileFailure OpenRegularFile(const std::string& hostPath, ShareMode mode, int* fd
   int opened = -1;
   double deadline = -1;
   double pause = kFirstPauseSeconds;
+  bool existed = false;  // before the open that succeeded: else that open made it
   while (true) {
     // Looked at again on every attempt, so a name that became a FIFO meanwhile
     // is still refused at once.
-    if (stat(hostPath.c_str(), &info) == 0 && !IsRegularFile(info))
-      return FailureOf(kPathFileAccess);
+    existed = stat(hostPath.c_str(), &info) == 0;
+    if (existed && !IsRegularFile(info)) return FailureOf(kPathFileAccess);
     // Non-blocking, so not even a FIFO put in place after that look can hold
     // the open; no terminal ever becomes the controlling one.
     opened = open(hostPath.c_str(), OpenFlags(mode) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
@@ -189,6 +206,8 @@ FileFailure OpenRegularFile(const std::string& hostPath, ShareMode mode, int* fd
     close(opened);
     return failure;
   }
+  // A file made by a run as root is the board's, not root's.
+  if (!existed && (OpenFlags(mode) & O_CREAT) != 0) GiveToItsDirectoryOwner(opened, hostPath);
   // Regular files from here on: reads and writes as usual.
   const int flags = fcntl(opened, F_GETFL);
   if (flags >= 0) fcntl(opened, F_SETFL, flags & ~O_NONBLOCK);
@@ -246,7 +265,15 @@ FileFailure FlushHostFile(int fd) {
 }
 
 FileFailure MakeHostDirectory(const std::string& hostPath) {
-  if (mkdir(hostPath.c_str(), 0777) == 0) return {};
+  if (mkdir(hostPath.c_str(), 0777) == 0) {
+    // Made by a run as root: the board's, as the files kept in it will be.
+    const int made = open(hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (made >= 0) {
+      GiveToItsDirectoryOwner(made, hostPath);
+      close(made);
+    }
+    return {};
+  }
   const int error = errno;
   struct stat info {};
   if (error == EEXIST) {
@@ -267,7 +294,18 @@ FileFailure ProbeHostFile(const std::string& hostPath, ShareMode mode, bool* hel
     int rights = R_OK;
     if (mode == ShareMode::ReadWriteDenyWrite) rights = R_OK | W_OK;
     if (mode == ShareMode::CreateDenyWrite) rights = W_OK;
-    if (faccessat(AT_FDCWD, hostPath.c_str(), rights, AT_EACCESS) != 0) return LastFailure();
+    if (faccessat(AT_FDCWD, hostPath.c_str(), rights, AT_EACCESS) != 0) {
+      const int error = errno;
+      // Most often a file another account made (a trial run as root, say):
+      // the sysop is told whose it is.
+      if (error == EACCES && writes && info.st_uid != geteuid()) {
+        return FailureWithHostText(kPermissionDenied, std::string(std::strerror(error)) +
+                                                          ", owned by " + AccountName(info.st_uid) +
+                                                          ", not by this account, " +
+                                                          AccountName(geteuid()));
+      }
+      return FailureFromErrno(error);
+    }
     const Holds holds = HoldsOn(info);
     const bool lockHeld = mode != ShareMode::ReadDenyNone && holds.ShareLock;
     if (holds.WriteLease || lockHeld || (writes && holds.ReadLease)) {

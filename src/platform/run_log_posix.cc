@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/board_owner.h"
 #include "platform/clock.h"
 #include "platform/dos_file.h"
 #include "platform/failure.h"
@@ -90,9 +91,13 @@ FileFailure ProbeRunLog(const std::string& hostPath) {
 FileFailure AppendRunLogLine(const std::string& hostPath, std::string_view line) {
   // O_APPEND makes the move to the end and the write one step, on every
   // process; O_NONBLOCK keeps a FIFO put in the log's place from holding the run.
+  struct stat there {};
+  const bool existed = lstat(hostPath.c_str(), &there) == 0;
   int fd = open(hostPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
                 0644);
   if (fd < 0) return FailureFromErrno(errno);
+  // A log made by a run as root is the board's, so its account can add to it.
+  if (!existed) GiveToItsDirectoryOwner(fd, hostPath);
   const LogLock lock = TakeLogLock(fd);
   if (lock == LogLock::Held || lock == LogLock::HeldPastBound) {
     close(fd);
