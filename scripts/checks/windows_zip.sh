@@ -185,6 +185,19 @@ own_c_without_setting() {  # without VISITLOG_DRIVE_C the call goes to the machi
   store_holds "$drive_c/WC/DATA/VISITLOG.DAT" 4 && store_holds "$drive_c/SHARED/WC/DATA/VISITLOG.DAT" 3
 }
 
+# Wine's cmd starts a Linux program (start /unix) but returns before it
+# ends, even with /wait: the door's Linux script started so from a board
+# under Wine would not be waited for, as the Linux manual says.
+unix_start_no_wait() {
+  local mark="$work/unix-started"
+  rm -f "$mark"
+  wine_run "$work/unix.out" wine cmd /c start /wait /unix /bin/sh -c "sleep 3; : >'$mark'" || return 1
+  [ ! -e "$mark" ] || { echo "start /wait /unix waited"; return 1; }
+  for _ in $(seq 100); do [ -e "$mark" ] && return 0; sleep 0.1; done
+  echo "the Linux program never ran"
+  return 1
+}
+
 # The checks' own steps; each says why when it fails.
 one_folder() { [ "$(unzip -Z1 "$1" | cut -d/ -f1 | sort -u)" = VISITLOG ]; }
 as_listed() {  # the folder's entries are those the guide's list of the ZIP names
@@ -424,6 +437,7 @@ for arch in win64 win32; do
 
   check "no text of the ZIP asks for a scheduled task" no_schedule
   check "the manual's lock test: a node waits for another's hold" locks_meet
+  check "Wine's start /wait /unix runs a Linux program without waiting for it" unix_start_no_wait
 
   # --check on the sample board made afresh, and with a part missing.
   wine_run "$work/make.out" wine 'C:\VISITLOG\make_sample_board.exe' 'C:\VISITLOG\SAMPLE'
