@@ -497,7 +497,7 @@ for arch in win64 win32; do
   manual_batch door-line-with-errors | tail -n 1 >"$work/door-line"
   manual_batch 'C:\WC\VISITLOG.BAT' | door_line="$work/door-line" awk '
     BEGIN { getline line < ENVIRON["door_line"] }
-    /visitlog\.exe TODAY/ { print line; next } 1' >"$door"
+    /visitlog\.exe %LINE%/ { print line; next } 1' >"$door"
   check "the door batch file holds the door's line that keeps standard error" holds "$door" 'VISITLOG.ERR'
   nodes_end_together 'C:\VISITLOG\SAMPLE\WC\VISITLOG.BAT' 12 "$work/together-err"
   check "with each node's own VISITLOG.ERR: 48 of 48 recorded" all_recorded "$root/SAMPLE/WC/VISITLOG.LOG" 48
@@ -508,7 +508,7 @@ for arch in win64 win32; do
   # the door, and the batch file still ends with 0.
   fresh_sample 4
   manual_batch 'C:\WC\VISITLOG.BAT' |
-    sed 's/visitlog\.exe TODAY -c:0 -k -q/& >> C:\\VISITLOG\\SAMPLE\\WC\\VISITLOG.OUT 2>\&1/' >"$door"
+    sed 's/visitlog\.exe %LINE%/& >> C:\\VISITLOG\\SAMPLE\\WC\\VISITLOG.OUT 2>\&1/' >"$door"
   check "the door's line with one shared output file" holds "$door" 'VISITLOG.OUT 2>&1'
   nodes_end_together 'C:\VISITLOG\SAMPLE\WC\VISITLOG.BAT' 12 "$work/together-shared"
   check "with one output file for every node, callers are lost, as the manual warns" \
