@@ -1,15 +1,20 @@
 // bbsview: shows a Wildcat! display file (<name>.BBS) as a caller would see
 // it, in the terminal, as a web page or as an ANSI art file, and lists the
-// caller store VISITLOG.DAT as a table, CSV or JSON. See man/bbsview.1.
+// caller store VISITLOG.DAT as a table, CSV or JSON, and the board's calls
+// over a range of days as a page, CSV, JSON or a web page. See
+// man/bbsview.1.
 #include <cstdint>
 #include <ctime>
 #include <iostream>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/file_names.h"
+#include "board/calendar.h"
 #include "platform/command_line_text.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
@@ -19,6 +24,8 @@
 #include "platform/terminal.h"
 #include "platform/terminal_colours.h"
 #include "viewer/bbs_render.h"
+#include "viewer/call_history.h"
+#include "viewer/history_render.h"
 #include "viewer/store_export.h"
 
 namespace {
@@ -35,6 +42,8 @@ using visitlog::viewer::BbsPieceKind;
 constexpr char kUsage[] =
     "usage: bbsview [--term|--text|--html|--ansi] FILE.BBS [-o OUT]\n"
     "       bbsview --store VISITLOG.DAT [--table|--csv|--json] [-o OUT]\n"
+    "       bbsview --history [DIR] [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
+    "               [--term|--text|--html|--ansi|--csv|--json] [-o OUT]\n"
     "       bbsview --help (or -h, -?, /?) | --version\n";
 
 constexpr char kFormsHelp[] =
@@ -52,6 +61,15 @@ constexpr char kFormsHelp[] =
     "  --csv     comma-separated values with a header line\n"
     "  --json    an array of objects, one per call\n"
     "\n"
+    "The board's calls over a range of days (--history), from the days the\n"
+    "archive keeps and the store's own day; the archive is the board's (found\n"
+    "from .\\..\\..\\MAKEWILD.DAT as the door finds its store, or VISITLOG_ARCHIVE)\n"
+    "or DIR:\n"
+    "  --from, --to  the first and the last day (default: the 30 days to today)\n"
+    "  a page (--term, --text, --ansi, as a display file is shown), --html a web\n"
+    "  page with charts, --csv or --json; with -o and no form OUT's suffix\n"
+    "  chooses: .html or .htm, .csv, .json, .ans, else text.\n"
+    "\n"
     "  -o OUT    write to OUT instead of standard output\n"
     "Status: 0 done, 1 a file could not be read or written, 2 a bad command line.\n";
 
@@ -60,6 +78,9 @@ enum class Form { Unset, Term, Text, Html, Ansi, Table, Csv, Json };
 struct Options {
   Form form = Form::Unset;
   bool store = false;
+  bool history = false;
+  std::string from;  // as given
+  std::string to;
   std::string input;
   std::string output;
 };
@@ -200,6 +221,11 @@ int ParseOptions(const std::vector<std::string>& args, Options* options) {
       form = Form::Json;
     } else if (a == "--store") {
       options->store = true;
+    } else if (a == "--history") {
+      options->history = true;
+    } else if (a == "--from" || a == "--to") {
+      if (i + 1 >= args.size()) return RefuseCommandLine(a + " needs a date, YYYY-MM-DD");
+      (a == "--from" ? options->from : options->to) = args[++i];
     } else if (a == "-o") {
       if (i + 1 >= args.size()) return RefuseCommandLine("-o needs a file name");
       options->output = args[++i];
@@ -217,6 +243,18 @@ int ParseOptions(const std::vector<std::string>& args, Options* options) {
       options->form = form;
     }
   }
+  if (options->history) {
+    if (options->store) {
+      return RefuseCommandLine("--store and --history are two requests: one at a time");
+    }
+    if (options->form == Form::Table) {
+      return RefuseCommandLine("the history is a page, --html, --csv or --json");
+    }
+    return -1;
+  }
+  if (!options->from.empty() || !options->to.empty()) {
+    return RefuseCommandLine("--from and --to choose the days of --history");
+  }
   if (options->input.empty()) {
     visitlog::WriteStandardError(kUsage);
     return 2;
@@ -232,12 +270,100 @@ int ParseOptions(const std::vector<std::string>& args, Options* options) {
   return -1;
 }
 
-// This year by the host's clock and time zone: the century of the store's
-// two-digit day key.
-int ThisYear() {
+// Today by the host's clock and time zone; its year gives the century of
+// the store's two-digit day key.
+visitlog::CivilDate Today() {
   const std::time_t now = std::time(nullptr);
   const std::tm* local = std::localtime(&now);
-  return local != nullptr ? local->tm_year + 1900 : 2000;
+  if (local == nullptr) return {2000, 1, 1};
+  return {local->tm_year + 1900, local->tm_mon + 1, local->tm_mday};
+}
+
+int ThisYear() {
+  return Today().Year;
+}
+
+// The history's page, CSV, JSON or web page in *out; a status to end with
+// on a wrong date or an archive that cannot be found, else -1. *page is set
+// when the page is to be shown as a display file is.
+int MakeHistory(const Options& options, std::string* out, bool* page) {
+  const visitlog::CivilDate today = Today();
+  visitlog::CivilDate from;
+  visitlog::CivilDate to = today;
+  for (const auto& [text, date] : {std::pair{&options.to, &to}, std::pair{&options.from, &from}}) {
+    if (text->empty()) continue;
+    std::optional<visitlog::CivilDate> read = visitlog::ReadIsoDate(*text);
+    if (!read) {
+      Complain("\"" + visitlog::HostTextForPeople(*text) + "\" is no date: give it as YYYY-MM-DD");
+      return 2;
+    }
+    *date = *read;
+  }
+  if (options.from.empty()) from = visitlog::DateOfDayNumber(visitlog::DayNumberOf(to) - 29);
+  if (visitlog::DayNumberOf(from) > visitlog::DayNumberOf(to)) {
+    Complain("--from " + visitlog::IsoDateText(from) + " is after --to " +
+             visitlog::IsoDateText(to));
+    return 2;
+  }
+  // Day keys name the year by two digits: a longer range would read a
+  // file for two days.
+  if (visitlog::DayNumberOf(to) - visitlog::DayNumberOf(from) >= 36500) {
+    Complain(
+        "a history spans less than 100 years (the archive's names give the year in two "
+        "digits)");
+    return 2;
+  }
+
+  std::string directory = options.input;
+  std::string store;
+  std::string board;
+  if (directory.empty()) {
+    visitlog::viewer::HistoryPlace place = visitlog::viewer::FindHistoryPlace();
+    if (!place.Problem.empty()) {
+      Complain(place.Problem +
+               "; start bbsview --history in a node's work directory, or name the archive "
+               "directory: bbsview --history DIR");
+      return 1;
+    }
+    if (place.ArchiveOff) {
+      Complain("VISITLOG_ARCHIVE is off: the board keeps no days but the store's own");
+    }
+    directory = place.Directory;
+    board = place.BoardName;
+    if (!place.StorePath.empty() && ReadWhole(place.StorePath, &store)) store.clear();
+  }
+  std::vector<std::string> notes;
+  const std::vector<visitlog::viewer::DayCalls> days =
+      visitlog::viewer::ReadHistoryDays(directory, from, to, store, today.Year, &notes);
+  for (const std::string& note : notes) Complain(note);
+  if (!options.input.empty() && !notes.empty() &&
+      notes[0].rfind("cannot read the archive directory", 0) == 0) {
+    return 1;
+  }
+  const visitlog::viewer::CallHistory history = visitlog::viewer::SumHistory(from, to, days);
+  Form form = options.form;
+  if (form == Form::Unset && !options.output.empty()) {
+    form = EndsWith(options.output, ".csv")    ? Form::Csv
+           : EndsWith(options.output, ".json") ? Form::Json
+                                               : Form::Unset;
+  }
+  *page = false;
+  if (form == Form::Csv) {
+    *out = visitlog::viewer::HistoryCsv(history);
+  } else if (form == Form::Json) {
+    *out = visitlog::viewer::HistoryJson(history, board);
+  } else {
+    *out = visitlog::viewer::HistoryPage(history, board);
+    *page = true;
+  }
+  // The web page has charts of its own.
+  if (form == Form::Html ||
+      (form == Form::Unset && !options.output.empty() &&
+       (EndsWith(options.output, ".html") || EndsWith(options.output, ".htm")))) {
+    *out = visitlog::viewer::HistoryHtml(history, board);
+    *page = false;
+  }
+  return -1;
 }
 
 // The file's name without its directory, in either host's way of writing
@@ -256,7 +382,15 @@ int main(int argc, char** argv) {
   }
 
   std::string bytes;
-  if (FileFailure failure = ReadWhole(options.input, &bytes)) {
+  bool historyPage = false;
+  bool historyData = false;
+  if (options.history) {
+    std::string made;
+    if (int status = MakeHistory(options, &made, &historyPage); status >= 0) return status;
+    // The page is shown below as a display file is.
+    bytes = std::move(made);
+    historyData = !historyPage;
+  } else if (FileFailure failure = ReadWhole(options.input, &bytes)) {
     Complain("cannot read " + visitlog::HostTextForPeople(options.input) +
              FailurePlaceText(failure));
     return 1;
@@ -270,7 +404,11 @@ int main(int argc, char** argv) {
   // terminal form what ANSI terminals take.
   bool forPeople = false;
   bool spreadsheet = false;
-  if (options.store) {
+  if (historyData) {
+    out = bytes;
+    spreadsheet = options.form == Form::Csv ||
+                  (options.form == Form::Unset && EndsWith(options.output, ".csv"));
+  } else if (options.store) {
     visitlog::viewer::StoreListing listing = visitlog::viewer::ReadStoreListing(bytes, ThisYear());
     if (!visitlog::viewer::IsCallerStore(listing)) {
       Complain(visitlog::HostTextForPeople(options.input) + " is not a caller store: " +

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "sample_history.h"
 #include "support/pane_run_test.h"
 #include "support/tmux_pane.h"
 #include "temp_tree.h"
@@ -53,11 +54,14 @@ class WineViewerTest : public test_support::PaneRunTest {
 
   // The viewer on `file` in the pane, then its status, the terminal's
   // settings and the marker that it has ended.
-  std::string Command(const std::string& file) {
+  std::string Command(const std::string& file) { return Command(std::vector<std::string>{file}); }
+  std::string Command(const std::vector<std::string>& arguments) {
     std::string line = "trap : INT; cd " + ShellQuote(dir_) + " && env -u NO_COLOR WINEDEBUG=-all";
     for (const std::string& word : ViewerCommand()) line += " " + ShellQuote(word);
-    line += " " + ShellQuote(file) + "; echo $? > status.txt; stty -a > stty.txt; echo ended > " +
-            "ended.txt; echo after; exec sleep 600";
+    for (const std::string& word : arguments) line += " " + ShellQuote(word);
+    line +=
+        "; echo $? > status.txt; stty -a > stty.txt; echo ended > ended.txt; echo after; exec "
+        "sleep 600";
     return line;
   }
 
@@ -155,6 +159,35 @@ TEST_F(WineViewerTest, EscAndCtrlCAtAPromptStopAsQDoes) {
     EXPECT_EQ(pane.Capture().find("line 30"), std::string::npos) << key;
     ExpectSaneTerminal(pane);
   }
+}
+
+// The call history of a kept month in the console: the framed title, a
+// line per day with its figures and its bar of blocks in the board's green,
+// a page at a time.
+TEST_F(WineViewerTest, ShowsTheHistoryPageWithItsBarsAPageAtATime) {
+  tools::WriteSampleArchive(dir_ + "/ARCHIVE", tools::SampleMonth(2026, 12));
+  TmuxPane pane(Command({"--history", "ARCHIVE", "--from", "2026-12-01", "--to", "2026-12-31"}));
+  ASSERT_TRUE(pane.WaitForText("-- more --", kWineStartSeconds)) << pane.Capture();
+  std::vector<std::string> rows = Rows(pane.Capture());
+  ASSERT_GE(rows.size(), 25u);
+  EXPECT_EQ(rows[0].rfind("\u250c\u2500", 0), 0u) << rows[0];
+  EXPECT_NE(rows[0].find(" Calls "), std::string::npos) << rows[0];
+  EXPECT_EQ(rows[1].rfind("\u2502 2026-12-01 to 2026-12-31: 31 days, 30 kept", 0), 0u) << rows[1];
+  EXPECT_EQ(rows[3].rfind(" Day            Calls Minutes Average Dropped Callers", 0), 0u)
+      << rows[3];
+  EXPECT_EQ(rows[4].rfind(" Tue 2026-12-01 ", 0), 0u) << rows[4];
+  EXPECT_NE(rows[4].find("\u2588\u2588"), std::string::npos) << rows[4];
+  EXPECT_EQ(rows[16], " Sun 2026-12-13   not kept");
+  EXPECT_EQ(rows[24], "-- more --");
+  const std::string coloured = pane.Capture(true);
+  EXPECT_NE(coloured.find("\x1b[92m\u2588"), std::string::npos) << coloured;
+  EXPECT_NE(coloured.find("\x1b[30m\x1b[46m Day "), std::string::npos) << coloured;
+  pane.SendKeys({"Space"});
+  ASSERT_TRUE(pane.WaitForText("All days", 20)) << pane.Capture();
+  pane.SendKeys({"q"});
+  ASSERT_TRUE(WaitForEnd(20)) << pane.Capture();
+  EXPECT_EQ(tools::ReadFileBytes(dir_ + "/status.txt"), "0\n");
+  ExpectSaneTerminal(pane);
 }
 
 }  // namespace
