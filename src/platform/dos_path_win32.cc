@@ -19,6 +19,20 @@ bool IsDirectory(const std::string& hostPath) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// Windows hands the name of a \\?\ path to the file system unparsed, so a
+// "/" in it would be part of a name ("Z:/board/WC/DATA" is then no
+// directory at all), and \\.\ paths name devices the same way. A board's
+// texts may separate with either: in those forms "/" becomes "\" first.
+// Every other path Windows parses itself, "/" included.
+std::string WithDeviceFormSeparators(std::string path) {
+  if (path.starts_with("\\\\?\\") || path.starts_with("\\\\.\\")) {
+    for (char& c : path) {
+      if (c == '/') c = '\\';
+    }
+  }
+  return path;
+}
+
 }  // namespace
 
 // Windows opens DOS paths itself: nothing is missing here, and a missing
@@ -37,11 +51,11 @@ int ResolveOnHost(std::string_view dosPath, std::string* hostPath, std::string* 
       bool restStartsWithSeparator = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
       if (!baseEndsInSeparator && !restStartsWithSeparator && !rest.empty()) base += '\\';
       if (baseEndsInSeparator && restStartsWithSeparator) rest.remove_prefix(1);
-      *hostPath = base + std::string(rest);
+      *hostPath = WithDeviceFormSeparators(base + std::string(rest));
       return kNoFailure;
     }
   }
-  *hostPath = std::string(dosPath);
+  *hostPath = WithDeviceFormSeparators(std::string(dosPath));
   return kNoFailure;
 }
 

@@ -41,6 +41,39 @@ TEST_F(DosPathWin32Test, TextsAreUsedAsWritten) {
   EXPECT_EQ(Resolved(""), ".");
 }
 
+// A \\?\ path passes its name to the file system unparsed and a \\.\ one
+// names a device: a board text written with "/" in either gets "\" before
+// Windows sees it, and opens what the same text with "\" opens.
+TEST_F(DosPathWin32Test, SlashesInDeviceFormPathsBecomeBackslashes) {
+  const struct {
+    const char* Text;
+    const char* Expected;
+  } cases[] = {
+      {R"(\\?\Z:/board/WC/DATA/)", R"(\\?\Z:\board\WC\DATA\)"},
+      {R"(\\?\Z:\board/WC\DATA/ALLUSERS.DAT)", R"(\\?\Z:\board\WC\DATA\ALLUSERS.DAT)"},
+      {R"(\\?\UNC/SERVER/SHARE/WC/)", R"(\\?\UNC\SERVER\SHARE\WC\)"},
+      {R"(\\.\Z:/board/WC/)", R"(\\.\Z:\board\WC\)"},
+      {R"(\\SERVER/SHARE/WC/)", R"(\\SERVER/SHARE/WC/)"},
+      {"C:/WC/DATA/", "C:/WC/DATA/"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Resolved(c.Text), c.Expected) << c.Text;
+  ASSERT_EQ(_putenv_s("VISITLOG_DRIVE_C", R"(\\?\Z:\BOARDS\ONE)"), 0);
+  EXPECT_EQ(Resolved("C:/WC/DATA/"), R"(\\?\Z:\BOARDS\ONE\WC\DATA\)") << "a drive moved there";
+
+  tools::TempTree tree;
+  tools::MakeDirectories(tree.Join("WC/DATA"));
+  tools::WriteFileBytes(tree.Join("WC/DATA/ALLUSERS.DAT"), "x");
+  std::string root = std::filesystem::absolute(tree.Path()).lexically_normal().string();
+  for (char& c : root) {
+    if (c == '\\') c = '/';
+  }
+  DosFile file;
+  const FileFailure opened =
+      OpenDosFile(R"(\\?\)" + root + "/WC/DATA/ALLUSERS.DAT", ShareMode::ReadDenyNone, &file);
+  EXPECT_EQ(opened.Number, kNoFailure) << opened.HostPath << ": " << opened.Reason;
+  CloseDosFile(&file);
+}
+
 TEST_F(DosPathWin32Test, AMovedDriveIsReplacedByItsDirectory) {
   struct Case {
     const char* Setting;
