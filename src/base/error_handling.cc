@@ -137,6 +137,16 @@ void ReportErrorLine(int location, const FileFailure& failure, std::string_view 
                 failure);
 }
 
+ReportKind NoteOutOfMemory() {
+  RunOutcome& outcome = TheRunOutcome();
+  outcome.Report = kOutOfMemoryReport;
+  outcome.ReportFailure.Number = kOutOfMemory;
+  outcome.ReportFailure.HostPath.clear();
+  outcome.ReportFailure.Reason = "the host gave the run no more memory";
+  CloseAllFiles();
+  return ReportKind::Unguarded;
+}
+
 void ReportUnguardedFailure(std::string_view operation, const FileFailure& failure,
                             std::string_view fileName) {
   EndWithReport(ReportKind::Unguarded,

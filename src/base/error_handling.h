@@ -91,6 +91,13 @@ std::string ErrorLineText(int location, int failure, std::string_view reportedNa
 [[noreturn]] void ReportUnguardedFailure(std::string_view operation, const FileFailure& failure,
                                          std::string_view fileName);
 
+// The host gave the run no more memory (std::bad_alloc, caught where the
+// run ends): takes down kOutOfMemoryReport and failure 7 in the run's
+// outcome and closes the files, as a report does, without throwing; the
+// report's kind, for its screen.
+inline constexpr char kOutOfMemoryReport[] = "ERROR 7 - out of memory";
+ReportKind NoteOutOfMemory();
+
 // Location numbers shown by the error-line report.
 namespace location {
 inline constexpr int kStoreWaitOpen = 10000;

@@ -40,6 +40,8 @@ std::string_view FailureMeaning(int failure) {
   switch (failure) {
     case kNoFailure:
       return "no failure";
+    case kOutOfMemory:
+      return "out of memory";
     case kDiskFull:
       return "disk full or file too large";
     case kInputPastEnd:

@@ -11,6 +11,7 @@
 namespace visitlog {
 
 inline constexpr int kNoFailure = 0;
+inline constexpr int kOutOfMemory = 7;        // the host gave no more memory
 inline constexpr int kDiskFull = 61;          // disk full, file too large
 inline constexpr int kInputPastEnd = 62;      // reading past the end of a file
 inline constexpr int kFileNotFound = 53;      // file missing in an existing directory

@@ -1,6 +1,8 @@
 #include "run/run_sequence.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "base/error_handling.h"
@@ -195,7 +197,14 @@ int RunProgram(std::string_view commandLine) {
       ConsoleFinish();
       return 0;
     case HostRequest::Check:
-      return RunBoardCheck(boardLine);
+      try {
+        return RunBoardCheck(boardLine);
+      } catch (const std::bad_alloc&) {
+        // Nothing was written; the check could not finish.
+        CloseAllFiles();
+        std::fputs("visitlog: --check ran out of memory\n", stderr);
+        return 1;
+      }
     case HostRequest::None:
       break;
   }
@@ -209,6 +218,8 @@ int RunProgram(std::string_view commandLine) {
     RunSteps(commandLine, &capture, &afresh);
   } catch (const RunEnded& ended) {
     report = ended.Report;
+  } catch (const std::bad_alloc&) {
+    report = NoteOutOfMemory();
   }
   DisarmTimer();
   CloseAllFiles();

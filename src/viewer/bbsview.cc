@@ -4,8 +4,10 @@
 // over a range of days as a page, CSV, JSON or a web page. See
 // man/bbsview.1.
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,6 +23,7 @@
 #include "platform/failure.h"
 #include "platform/host_text.h"
 #include "platform/keyboard.h"
+#include "platform/memory_reserve.h"
 #include "platform/terminal.h"
 #include "platform/terminal_colours.h"
 #include "viewer/bbs_render.h"
@@ -373,9 +376,7 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int RunViewer(int argc, char** argv) {
   Options options;
   if (int status = ParseOptions(visitlog::CommandLineWords(argc, argv), &options); status >= 0) {
     return status;
@@ -469,4 +470,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  visitlog::KeepMemoryReserve("bbsview", 1);
+  try {
+    return RunViewer(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("bbsview: out of memory\n", stderr);
+    return 1;
+  }
 }
