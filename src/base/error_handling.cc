@@ -28,48 +28,6 @@ int retryCounter = 0;
 // here, and without it all 2,500 would be spent before another node lets go.
 constexpr double kRepeatPause = 0.0015;
 
-struct HandlerRow {
-  Handler Which;
-  bool Retries;                // raises the shared counter; repeats 70 below the limit
-  HandlerDecision OnNotFound;  // failures 53 and 76
-  HandlerDecision OnOther;     // every other failure (and 70 that is not repeated)
-};
-
-// The decisions by their own names, so the table reads as one.
-using enum HandlerDecision;
-
-constexpr HandlerRow kHandlerTable[] = {
-    // The exclusion list repeats a refusal as the other held files do: a
-    // list skipped because it was busy would show the callers it names.
-    {Handler::ExclusionListOpen, true, ChangePath, ChangePath},
-    {Handler::ExclusionListRead, true, ChangePath, ChangePath},
-    {Handler::StoreWaitTest, true, ChangePath, ErrorLineReport},
-    {Handler::StoreUpdateOpen, true, ErrorLineReport, ErrorLineReport},
-    {Handler::CallerStoreError, false, ErrorLineReport, ErrorLineReport},
-    {Handler::DropFileOpen, false, ChangePath, ErrorLineReport},
-    {Handler::DropFileRead, false, ErrorLineReport, ErrorLineReport},
-    {Handler::ActivityLogOpen, false, ChangePath, ErrorLineReport},
-    {Handler::ActivityLogRead, false, ErrorLineReport, ErrorLineReport},
-    {Handler::ConfigurationOpen, false, CannotAccessReport, CannotAccessReport},
-    {Handler::ConfigurationRead, false, ErrorLineReport, ErrorLineReport},
-    {Handler::ConferenceFileOpen, false, CannotAccessReport, CannotAccessReport},
-    {Handler::ConferenceFileRead, false, ErrorLineReport, ErrorLineReport},
-    {Handler::DisplayFileError, true, ErrorLineReport, ErrorLineReport},
-    {Handler::UserFile, true, ErrorLineReport, ErrorLineReport},
-    {Handler::DropFileDelete, false, ChangePath, ChangePath},
-    // A day that cannot be kept stops the run before the store starts
-    // afresh; an archive another process holds is waited for like the store.
-    {Handler::DayArchiveOpen, true, ChangePath, ErrorLineReport},
-    {Handler::DayArchiveError, false, ErrorLineReport, ErrorLineReport},
-};
-
-const HandlerRow& RowOf(Handler handler) {
-  for (const HandlerRow& row : kHandlerTable) {
-    if (row.Which == handler) return row;
-  }
-  return kHandlerTable[0];
-}
-
 bool Retries(Handler handler) {
   return RowOf(handler).Retries;
 }

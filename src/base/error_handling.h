@@ -10,6 +10,7 @@
 // (console/report_screen.h) once the run has ended.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,9 @@ enum class Handler {
   DayArchiveOpen,   // the day archive's open, retried while another process holds it
   DayArchiveError,  // every other operation on the day archive
 };
+// A new handler goes last and is named here; the table checks it holds a
+// row for each, in this order.
+inline constexpr Handler kLastHandler = Handler::DayArchiveError;
 
 // What a handler decides about one failure.
 enum class HandlerDecision {
@@ -47,6 +51,72 @@ enum class HandlerDecision {
   ErrorLineReport,
 };
 
+// One row of the failure table: what `Which` does with a failure.
+struct HandlerRow {
+  Handler Which;
+  bool Retries;                // raises the shared counter; repeats 70 below the limit
+  HandlerDecision OnNotFound;  // failures 53 and 76
+  HandlerDecision OnOther;     // every other failure (and 70 that is not repeated)
+};
+
+namespace handler_table {
+// The decisions by their own names, so the table reads as one.
+using enum HandlerDecision;
+
+// The table, one row per handler in the order of Handler. It is here, where
+// the guarded operations see it, so that the form of each call is checked
+// against its row when the call is built (base/guarded_file.h).
+inline constexpr HandlerRow kRows[] = {
+    // The exclusion list repeats a refusal as the other held files do: a
+    // list skipped because it was busy would show the callers it names.
+    {Handler::ExclusionListOpen, true, ChangePath, ChangePath},
+    {Handler::ExclusionListRead, true, ChangePath, ChangePath},
+    {Handler::StoreWaitTest, true, ChangePath, ErrorLineReport},
+    {Handler::StoreUpdateOpen, true, ErrorLineReport, ErrorLineReport},
+    {Handler::CallerStoreError, false, ErrorLineReport, ErrorLineReport},
+    {Handler::DropFileOpen, false, ChangePath, ErrorLineReport},
+    {Handler::DropFileRead, false, ErrorLineReport, ErrorLineReport},
+    {Handler::ActivityLogOpen, false, ChangePath, ErrorLineReport},
+    {Handler::ActivityLogRead, false, ErrorLineReport, ErrorLineReport},
+    {Handler::ConfigurationOpen, false, CannotAccessReport, CannotAccessReport},
+    {Handler::ConfigurationRead, false, ErrorLineReport, ErrorLineReport},
+    {Handler::ConferenceFileOpen, false, CannotAccessReport, CannotAccessReport},
+    {Handler::ConferenceFileRead, false, ErrorLineReport, ErrorLineReport},
+    {Handler::DisplayFileError, true, ErrorLineReport, ErrorLineReport},
+    {Handler::UserFile, true, ErrorLineReport, ErrorLineReport},
+    {Handler::DropFileDelete, false, ChangePath, ChangePath},
+    // A day that cannot be kept stops the run before the store starts
+    // afresh; an archive another process holds is waited for like the store.
+    {Handler::DayArchiveOpen, true, ChangePath, ErrorLineReport},
+    {Handler::DayArchiveError, false, ErrorLineReport, ErrorLineReport},
+};
+
+// Every handler has its row, at its own place.
+consteval bool HoldsEveryHandlerInOrder() {
+  int place = 0;
+  for (const HandlerRow& row : kRows) {
+    if (static_cast<int>(row.Which) != place) return false;
+    ++place;
+  }
+  return place == static_cast<int>(kLastHandler) + 1;
+}
+static_assert(HoldsEveryHandlerInOrder(), "one row per handler, in the order of Handler");
+}  // namespace handler_table
+
+inline constexpr const auto& kHandlerTable = handler_table::kRows;
+
+constexpr const HandlerRow& RowOf(Handler handler) {
+  return kHandlerTable[static_cast<size_t>(handler)];
+}
+
+// Whether a failure under `handler` can ever come back as ChangePath (the
+// reports end the run; a repeat ends in the row's decisions).
+constexpr bool MayChangePath(Handler handler) {
+  const HandlerRow& row = RowOf(handler);
+  return row.OnNotFound == HandlerDecision::ChangePath ||
+         row.OnOther == HandlerDecision::ChangePath;
+}
+
 // The table: the decision on `failure` under `handler`, given the shared retry
 // counter after this failure was counted.
 HandlerDecision DecideOnFailure(Handler handler, int failure, int retryCounter);
@@ -55,8 +125,8 @@ HandlerDecision DecideOnFailure(Handler handler, int failure, int retryCounter);
 // RepeatAfterPause (after a short pause, so that the 2,500 attempts span a few
 // seconds of real time), or prints the report and ends the run. The report
 // shows the failure's number; the sysop's messages its host path and reason.
-HandlerDecision HandleFailure(Handler handler, const FileFailure& failure, int location,
-                              std::string_view reportedName);
+[[nodiscard]] HandlerDecision HandleFailure(Handler handler, const FileFailure& failure,
+                                            int location, std::string_view reportedName);
 
 // The shared retry counter: refused opens are repeated while it is below
 // kRetryLimit; it counts on no further than kRetryCounterCeiling, the top of

@@ -21,8 +21,9 @@ std::string ReadActivityLogTail(const FileNames& names, int16_t node) {
   const std::string name = ActivityLogName(names, node);
   const std::string path = std::string(kHomePrefix) + name;
   DosFile log;
-  if (Guarded(Handler::ActivityLogOpen, location::kActivityLogOpen, name,
-              [&] { return OpenDosFile(path, ShareMode::ReadDenyNone, &log); })) {
+  if (GuardedOrPathChange<Handler::ActivityLogOpen>(location::kActivityLogOpen, name, [&] {
+        return OpenDosFile(path, ShareMode::ReadDenyNone, &log);
+      })) {
     CloseDosFile(&log);
     return {};
   }
@@ -38,11 +39,11 @@ std::string ReadActivityLogTail(const FileNames& names, int16_t node) {
     const int64_t start = std::max<int64_t>(length - kActivityTailLength, 1);
     tail.resize(static_cast<size_t>(length - start));
     const std::span<uint8_t> bytes(reinterpret_cast<uint8_t*>(tail.data()), tail.size());
-    Guarded(Handler::ActivityLogRead, location::kActivityLogRead, name,
-            [&] { return ReadExactAt(log, start - 1, bytes); });
+    Guarded<Handler::ActivityLogRead>(location::kActivityLogRead, name,
+                                      [&] { return ReadExactAt(log, start - 1, bytes); });
   }
-  Guarded(Handler::ActivityLogRead, location::kActivityLogClose, name,
-          [&] { return CloseDosFile(&log); });
+  Guarded<Handler::ActivityLogRead>(location::kActivityLogClose, name,
+                                    [&] { return CloseDosFile(&log); });
   return tail;
 }
 

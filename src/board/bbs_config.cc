@@ -14,8 +14,8 @@ namespace {
 std::string ReadConfigText(DosFile& file, int64_t offset, size_t capacity, int location,
                            std::string_view name) {
   std::array<uint8_t, 1 + makewild::kPathCapacity> field{};
-  GuardedReadAt(Handler::ConfigurationRead, location, name, file, offset,
-                std::span<uint8_t>(field.data(), 1 + capacity));
+  GuardedReadAt<Handler::ConfigurationRead>(location, name, file, offset,
+                                            std::span<uint8_t>(field.data(), 1 + capacity));
   return DecodeLengthPrefixed(field.data(), capacity);
 }
 
@@ -28,12 +28,13 @@ BbsConfig ReadBbsConfig(const FileNames& names) {
 
   // Every failure of these two handlers ends the run, so nothing below runs
   // on a file that could not be read.
-  TestAccess(Handler::ConfigurationOpen, location::kConfigFirstOpen, location::kConfigFirstOpen,
-             path, name);
+  TestAccess<Handler::ConfigurationOpen>(location::kConfigFirstOpen, location::kConfigFirstOpen,
+                                         path, name);
 
   DosFile file;
-  Guarded(Handler::ConfigurationRead, location::kConfigSecondOpen, name,
-          [&] { return OpenDosFile(path, ShareMode::ReadDenyNone, &file); });
+  Guarded<Handler::ConfigurationRead>(location::kConfigSecondOpen, name, [&] {
+    return OpenDosFile(path, ShareMode::ReadDenyNone, &file);
+  });
 
   config.BoardName = ReadConfigText(file, makewild::kBoardNameOffset, makewild::kBoardNameCapacity,
                                     location::kConfigBoardName, name);
@@ -47,14 +48,15 @@ BbsConfig ReadBbsConfig(const FileNames& names) {
   // Positioned reads have no separate positioning step; the node byte's read
   // carries its own location.
   uint8_t node = 0;
-  GuardedReadAt(Handler::ConfigurationRead, location::kConfigNodeByte, name, file,
-                makewild::kNodeByteOffset, std::span<uint8_t>(&node, 1));
+  GuardedReadAt<Handler::ConfigurationRead>(location::kConfigNodeByte, name, file,
+                                            makewild::kNodeByteOffset,
+                                            std::span<uint8_t>(&node, 1));
   std::array<uint8_t, 2> highest{};
-  GuardedReadAt(Handler::ConfigurationRead, location::kConfigHighestConference, name, file,
-                makewild::kHighestConferenceOffset, highest);
+  GuardedReadAt<Handler::ConfigurationRead>(location::kConfigHighestConference, name, file,
+                                            makewild::kHighestConferenceOffset, highest);
 
-  Guarded(Handler::ConfigurationRead, location::kConfigClose, name,
-          [&] { return CloseDosFile(&file); });
+  Guarded<Handler::ConfigurationRead>(location::kConfigClose, name,
+                                      [&] { return CloseDosFile(&file); });
 
   // The blank stays even when both parts are empty.
   config.SysopName = UpperCase(first + " " + last);

@@ -13,7 +13,7 @@ constexpr size_t kDirCapacity = 67;
 
 std::string ReadDirText(DosFile& file, int64_t offset, int location, std::string_view name) {
   std::array<uint8_t, 1 + kDirCapacity> field{};
-  GuardedReadAt(Handler::ConferenceFileRead, location, name, file, offset, field);
+  GuardedReadAt<Handler::ConferenceFileRead>(location, name, file, offset, field);
   return DecodeLengthPrefixed(field.data(), kDirCapacity);
 }
 
@@ -25,20 +25,21 @@ void ReadConferenceDirs(int16_t conference, const FileNames& names, BbsConfig* c
   // 600 000 for conference 1000: beyond 16 bits.
   const int64_t start = confdesc::kRecordLength * int64_t{conference};
 
-  TestAccess(Handler::ConferenceFileOpen, location::kConferenceFirstOpen,
-             location::kConferenceFirstOpen, path, name);
+  TestAccess<Handler::ConferenceFileOpen>(location::kConferenceFirstOpen,
+                                          location::kConferenceFirstOpen, path, name);
 
   DosFile file;
-  Guarded(Handler::ConferenceFileRead, location::kConferenceSecondOpen, name,
-          [&] { return OpenDosFile(path, ShareMode::ReadDenyNone, &file); });
+  Guarded<Handler::ConferenceFileRead>(location::kConferenceSecondOpen, name, [&] {
+    return OpenDosFile(path, ShareMode::ReadDenyNone, &file);
+  });
   // A file too short for this conference fails here with 62 and ends the
   // run: writing the display file into the node's directory would be worse.
   std::string bulletin = ReadDirText(file, start + confdesc::kBulletinDirOffset,
                                      location::kConferenceBulletinDir, name);
   std::string display =
       ReadDirText(file, start + confdesc::kDisplayDirOffset, location::kConferenceDisplayDir, name);
-  Guarded(Handler::ConferenceFileRead, location::kConferenceClose, name,
-          [&] { return CloseDosFile(&file); });
+  Guarded<Handler::ConferenceFileRead>(location::kConferenceClose, name,
+                                       [&] { return CloseDosFile(&file); });
 
   config->BulletinDir = bulletin;
   config->DisplayDir = display;

@@ -24,8 +24,8 @@ struct DropFileReader {
 };
 
 void CloseDropFile(DosFile* dropFile, const FileNames& names) {
-  Guarded(Handler::DropFileRead, location::kDropFileClose, names.DropFile,
-          [&] { return CloseDosFile(dropFile); });
+  Guarded<Handler::DropFileRead>(location::kDropFileClose, names.DropFile,
+                                 [&] { return CloseDosFile(dropFile); });
 }
 
 }  // namespace
@@ -33,8 +33,8 @@ void CloseDropFile(DosFile* dropFile, const FileNames& names) {
 std::string ReadDropLines(DosFile& dropFile, int count, std::string_view reportedName) {
   std::string line;
   for (int i = 0; i < count; ++i) {
-    Guarded(Handler::DropFileRead, location::kDropFileReadLine, reportedName,
-            [&] { return ReadTextLine(dropFile, &line); });
+    Guarded<Handler::DropFileRead>(location::kDropFileReadLine, reportedName,
+                                   [&] { return ReadTextLine(dropFile, &line); });
   }
   return line;
 }
@@ -43,9 +43,11 @@ DropFileLines ReadDropFile(const FileNames& names) {
   DropFileLines lines;
   const std::string& dropName = names.DropFile;
   DosFile drop;
-  if (FileFailure missing = Guarded(Handler::DropFileOpen, location::kDropFileOpen, dropName, [&] {
-        return OpenDosFile(std::string(kCurrentPrefix) + dropName, ShareMode::ReadDenyNone, &drop);
-      })) {
+  if (FileFailure missing =
+          GuardedOrPathChange<Handler::DropFileOpen>(location::kDropFileOpen, dropName, [&] {
+            return OpenDosFile(std::string(kCurrentPrefix) + dropName, ShareMode::ReadDenyNone,
+                               &drop);
+          })) {
     CloseDosFile(&drop);
     lines.Missing = std::move(missing);
     return lines;

@@ -36,9 +36,9 @@ ExclusionList LoadExclusionList(const FileNames& names, std::string* notRead) {
   // another process): the list is optional, and every failure leaves it as
   // far as it was read. Only a missing file goes untold.
   DosFile file;
-  if (FileFailure failure =
-          Guarded(Handler::ExclusionListOpen, location::kExclusionListOpen, name,
-                  [&] { return OpenDosFile(path, ShareMode::ReadDenyNone, &file); })) {
+  if (FileFailure failure = GuardedOrPathChange<Handler::ExclusionListOpen>(
+          location::kExclusionListOpen, name,
+          [&] { return OpenDosFile(path, ShareMode::ReadDenyNone, &file); })) {
     CloseDosFile(&file);
     if (notRead != nullptr && failure.Number != kFileNotFound && failure.Number != kPathNotFound) {
       *notRead = NotReadText(failure);
@@ -47,8 +47,8 @@ ExclusionList LoadExclusionList(const FileNames& names, std::string* notRead) {
   }
   while (!AtTextEnd(file)) {
     std::string line;
-    if (FileFailure failure = Guarded(Handler::ExclusionListRead, location::kExclusionListRead,
-                                      name, [&] { return ReadTextLine(file, &line); })) {
+    if (FileFailure failure = GuardedOrPathChange<Handler::ExclusionListRead>(
+            location::kExclusionListRead, name, [&] { return ReadTextLine(file, &line); })) {
       if (notRead != nullptr) {
         *notRead =
             NotReadText(failure) + " (the first " + std::to_string(list.Count) + " entries used)";
@@ -61,8 +61,11 @@ ExclusionList LoadExclusionList(const FileNames& names, std::string* notRead) {
     ++list.Count;
     if (list.Count == kMaxExclusionEntries) break;
   }
-  Guarded(Handler::ExclusionListRead, location::kExclusionListRead, name,
-          [&] { return CloseDosFile(&file); });
+  // A close that fails after every line was read leaves the list as read:
+  // the entries are kept and the run goes on, as after a failed read.
+  const FileFailure closed = GuardedOrPathChange<Handler::ExclusionListRead>(
+      location::kExclusionListRead, name, [&] { return CloseDosFile(&file); });
+  static_cast<void>(closed);
   return list;
 }
 

@@ -20,21 +20,21 @@ std::string ReadUserTag(int32_t recordNumber, const BbsConfig& config, const Fil
 
   // The user-file handler retries 70 and adds to the shared counter; its
   // group does not reset the counter.
-  TestAccess(Handler::UserFile, location::kUserFileFirstOpen, location::kUserFileFirstClose, path,
-             name);
+  TestAccess<Handler::UserFile>(location::kUserFileFirstOpen, location::kUserFileFirstClose, path,
+                                name);
 
   DosFile file;
-  Guarded(Handler::UserFile, location::kUserFileSecondOpen, name,
-          [&] { return OpenDosFile(path, ShareMode::ReadDenyNone, &file); });
+  Guarded<Handler::UserFile>(location::kUserFileSecondOpen, name,
+                             [&] { return OpenDosFile(path, ShareMode::ReadDenyNone, &file); });
   std::array<uint8_t, allusers::kBaseRecordLength> record{};
   size_t got = 0;
   // A record before the start (a negative record number) is beyond the file
   // as much as one after its end.
   if (start >= 0) {
-    Guarded(Handler::UserFile, location::kUserFileRead, name,
-            [&] { return ReadAt(file, start, record, &got); });
+    Guarded<Handler::UserFile>(location::kUserFileRead, name,
+                               [&] { return ReadAt(file, start, record, &got); });
   }
-  Guarded(Handler::UserFile, location::kUserFileClose, name, [&] { return CloseDosFile(&file); });
+  Guarded<Handler::UserFile>(location::kUserFileClose, name, [&] { return CloseDosFile(&file); });
 
   // A record number the user file does not hold (wholly or partly beyond its
   // end) gives an empty text, so that the call is still recorded.

@@ -33,20 +33,21 @@ void WriteEndedDisplayLine(DisplayFile* display, std::string_view line) {
 // instead of one per line, each of whole pages.
 void WriteDisplayBlocks(DisplayFile* display) {
   // A repeated write starts again at the same offset, so it writes the same bytes.
-  Guarded(Handler::DisplayFileError, location::kDisplayFileWriteLine, display->ReportedName,
-          [&] { return WriteQueuedBlocks(display->Handle, kDisplayWriteBlock); });
+  Guarded<Handler::DisplayFileError>(location::kDisplayFileWriteLine, display->ReportedName, [&] {
+    return WriteQueuedBlocks(display->Handle, kDisplayWriteBlock);
+  });
 }
 
 void FlushDisplayLines(DisplayFile* display) {
   // A repeated write starts again at the same offset, so it writes the same bytes.
-  Guarded(Handler::DisplayFileError, location::kDisplayFileWriteLine, display->ReportedName,
-          [&] { return WriteQueued(display->Handle); });
+  Guarded<Handler::DisplayFileError>(location::kDisplayFileWriteLine, display->ReportedName,
+                                     [&] { return WriteQueued(display->Handle); });
 }
 
 void CloseDisplayFile(DisplayFile* display) {
   FlushDisplayLines(display);
-  Guarded(Handler::DisplayFileError, location::kDisplayFileClose, display->ReportedName,
-          [&] { return CloseDosFile(&display->Handle); });
+  Guarded<Handler::DisplayFileError>(location::kDisplayFileClose, display->ReportedName,
+                                     [&] { return CloseDosFile(&display->Handle); });
 }
 
 std::string DisplayFilePath(const RunOptions& options, const BbsConfig& config) {
@@ -59,8 +60,9 @@ void CreateDisplayFile(const RunOptions& options, const BbsConfig& config, Displ
   display->ReportedName = options.DisplayName + ".BBS";
   display->LineCount = 0;
   const std::string path = DisplayFilePath(options, config);
-  Guarded(Handler::DisplayFileError, location::kDisplayFileCreate, display->ReportedName,
-          [&] { return OpenDosFile(path, ShareMode::CreateDenyWrite, &display->Handle); });
+  Guarded<Handler::DisplayFileError>(location::kDisplayFileCreate, display->ReportedName, [&] {
+    return OpenDosFile(path, ShareMode::CreateDenyWrite, &display->Handle);
+  });
 }
 
 std::string TitleLine(std::string_view boardName) {

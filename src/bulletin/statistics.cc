@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/error_handling.h"
+#include "base/guarded_file.h"
 #include "base/run_outcome.h"
 #include "base/text_rules.h"
 #include "platform/cp437.h"
@@ -100,15 +101,14 @@ bool WriteStatistics(const ListingTotals& totals, const RunOptions& options,
   CloseDisplayFile(display);
 
   if (!options.DeleteDropFile) return false;
-  std::string path = std::string(kCurrentPrefix) + names.DropFile;
-  if (FileFailure failure = DeleteDosFile(path)) {
-    // The drop-file delete handler ignores every failure: the run goes on,
-    // and the sysop is told that DOOR.SYS stayed.
-    HandleFailure(Handler::DropFileDelete, failure, location::kDropFileDelete, names.DropFile);
-    if (failure.Number != kFileNotFound) TheRunOutcome().DropFileNotDeleted = failure;
-    return false;
-  }
-  return true;
+  const std::string path = std::string(kCurrentPrefix) + names.DropFile;
+  // The drop-file delete handler takes the other path on every failure: the
+  // run goes on, and the sysop is told that DOOR.SYS stayed.
+  const FileFailure notDeleted = GuardedOrPathChange<Handler::DropFileDelete>(
+      location::kDropFileDelete, names.DropFile, [&] { return DeleteDosFile(path); });
+  if (!notDeleted) return true;
+  if (notDeleted.Number != kFileNotFound) TheRunOutcome().DropFileNotDeleted = notDeleted;
+  return false;
 }
 
 }  // namespace visitlog

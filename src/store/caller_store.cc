@@ -17,7 +17,7 @@ namespace {
 // empty or short file gives a header that is not today's.
 void ReadHeader(CallerStore* store) {
   HeaderBytes bytes{};
-  Guarded(Handler::CallerStoreError, location::kStoreHeaderRead, store->ReportedName, [&] {
+  Guarded<Handler::CallerStoreError>(location::kStoreHeaderRead, store->ReportedName, [&] {
     bytes.fill(0);
     size_t got = 0;
     return ReadAt(store->UpdateHandle, 0, bytes, &got);
@@ -35,8 +35,8 @@ void ReadHeader(CallerStore* store) {
 // is no store a run wrote: it is reported as too large and left as it is.
 void KeepTodaysHeader(CallerStore* store) {
   int64_t length = 0;
-  Guarded(Handler::CallerStoreError, location::kStoreHeaderRead, store->ReportedName,
-          [&] { return FileLength(store->UpdateHandle, &length); });
+  Guarded<Handler::CallerStoreError>(location::kStoreHeaderRead, store->ReportedName,
+                                     [&] { return FileLength(store->UpdateHandle, &length); });
   const int64_t kept = CountKept(store->Header.RecordCount, RecordRoom(length));
   if (kept > INT32_MAX) {
     ReportErrorLine(location::kStoreHeaderRead, FailureOn(store->UpdateHandle, kDiskFull),
@@ -45,8 +45,8 @@ void KeepTodaysHeader(CallerStore* store) {
   if (kept != store->Header.RecordCount) {
     store->Header.RecordCount = static_cast<int32_t>(kept);
     const HeaderBytes bytes = EncodeStoreHeader(store->Header);
-    Guarded(Handler::CallerStoreError, location::kStoreFreshHeaderWrite, store->ReportedName,
-            [&] { return WriteAt(store->UpdateHandle, 0, bytes); });
+    Guarded<Handler::CallerStoreError>(location::kStoreFreshHeaderWrite, store->ReportedName,
+                                       [&] { return WriteAt(store->UpdateHandle, 0, bytes); });
   }
   store->RunCount = store->Header.RecordCount;
 }
@@ -55,7 +55,7 @@ void KeepTodaysHeader(CallerStore* store) {
 // take the store between the wait test and this open, so a refusal is
 // repeated like the wait test's instead of losing this run's caller.
 void OpenUpdateHandle(int location, CallerStore* store) {
-  Guarded(Handler::StoreUpdateOpen, location, store->ReportedName, [&] {
+  Guarded<Handler::StoreUpdateOpen>(location, store->ReportedName, [&] {
     return OpenDosFile(store->Path, ShareMode::ReadWriteDenyWrite, &store->UpdateHandle);
   });
 }
@@ -64,13 +64,14 @@ void OpenUpdateHandle(int location, CallerStore* store) {
 // update handle. Returns false when the store or its directory is missing.
 bool WaitUntilNoUpdate(CallerStore* store) {
   DosFile probe;
-  if (Guarded(Handler::StoreWaitTest, location::kStoreWaitOpen, store->ReportedName,
-              [&] { return OpenDosFile(store->Path, ShareMode::ReadDenyWrite, &probe); })) {
+  if (GuardedOrPathChange<Handler::StoreWaitTest>(
+          location::kStoreWaitOpen, store->ReportedName,
+          [&] { return OpenDosFile(store->Path, ShareMode::ReadDenyWrite, &probe); })) {
     CloseDosFile(&probe);
     return false;
   }
-  return !Guarded(Handler::StoreWaitTest, location::kStoreWaitClose, store->ReportedName,
-                  [&] { return CloseDosFile(&probe); });
+  return !GuardedOrPathChange<Handler::StoreWaitTest>(
+      location::kStoreWaitClose, store->ReportedName, [&] { return CloseDosFile(&probe); });
 }
 
 // The current days as they are now, when the run judges them by the clock:
@@ -89,8 +90,8 @@ void JudgeDay(CallerStore* store) {
 void KeepStoresDay(CallerStore* store, StoreStartedAfresh* afresh) {
   const StoreHeader& old = store->Header;
   int64_t length = 0;
-  Guarded(Handler::CallerStoreError, location::kStoreDayRead, store->ReportedName,
-          [&] { return FileLength(store->UpdateHandle, &length); });
+  Guarded<Handler::CallerStoreError>(location::kStoreDayRead, store->ReportedName,
+                                     [&] { return FileLength(store->UpdateHandle, &length); });
   if (old.Version != kStoreVersion || !IsKeptDay(old.DayKey)) {
     // No day to keep them under (a new or empty file, another version's).
     afresh->NotADay = true;
@@ -108,8 +109,9 @@ void KeepStoresDay(CallerStore* store, StoreStartedAfresh* afresh) {
                     store->ReportedName);
   }
   std::vector<uint8_t> records(static_cast<size_t>(kept) * kCallerRecordSize);
-  Guarded(Handler::CallerStoreError, location::kStoreDayRead, store->ReportedName,
-          [&] { return ReadExactAt(store->UpdateHandle, CallerRecordOffset(0), records); });
+  Guarded<Handler::CallerStoreError>(location::kStoreDayRead, store->ReportedName, [&] {
+    return ReadExactAt(store->UpdateHandle, CallerRecordOffset(0), records);
+  });
   const DayKept day = KeepDay(store->Archive, old.DayKey, records);
   afresh->Added = day.Added;
   afresh->KeptIn = day.HostPath;
@@ -117,8 +119,8 @@ void KeepStoresDay(CallerStore* store, StoreStartedAfresh* afresh) {
 
 void WriteStoreHeader(int location, CallerStore* store) {
   const HeaderBytes bytes = EncodeStoreHeader(store->Header);
-  Guarded(Handler::CallerStoreError, location, store->ReportedName,
-          [&] { return WriteAt(store->UpdateHandle, 0, bytes); });
+  Guarded<Handler::CallerStoreError>(location, store->ReportedName,
+                                     [&] { return WriteAt(store->UpdateHandle, 0, bytes); });
 }
 
 // Fresh start. Whether the store is today's is decided again once the new
@@ -126,8 +128,8 @@ void WriteStoreHeader(int location, CallerStore* store) {
 // between the two opens, and its records must stay.
 void StartAfresh(CallerStore* store) {
   if (store->UpdateHandle.IsOpen()) {
-    Guarded(Handler::CallerStoreError, location::kStoreFreshClose, store->ReportedName,
-            [&] { return CloseDosFile(&store->UpdateHandle); });
+    Guarded<Handler::CallerStoreError>(location::kStoreFreshClose, store->ReportedName,
+                                       [&] { return CloseDosFile(&store->UpdateHandle); });
   }
   OpenUpdateHandle(location::kStoreFreshOpen, store);
   ReadHeader(store);
@@ -160,7 +162,7 @@ void StartAfresh(CallerStore* store) {
   if (!takenBack.empty()) {
     // The records on the disk before the count that names them, and both
     // before the archive goes: a run ended in between loses no call.
-    Guarded(Handler::CallerStoreError, location::kStoreTakeBackWrite, store->ReportedName, [&] {
+    Guarded<Handler::CallerStoreError>(location::kStoreTakeBackWrite, store->ReportedName, [&] {
       if (FileFailure failure = WriteAt(store->UpdateHandle, CallerRecordOffset(0), takenBack)) {
         return failure;
       }
@@ -168,7 +170,7 @@ void StartAfresh(CallerStore* store) {
     });
     store->Header.RecordCount = static_cast<int32_t>(takenBack.size() / kCallerRecordSize);
     store->RunCount = store->Header.RecordCount;
-    Guarded(Handler::CallerStoreError, location::kStoreTakeBackWrite, store->ReportedName, [&] {
+    Guarded<Handler::CallerStoreError>(location::kStoreTakeBackWrite, store->ReportedName, [&] {
       const HeaderBytes bytes = EncodeStoreHeader(store->Header);
       if (FileFailure failure = WriteAt(store->UpdateHandle, 0, bytes)) return failure;
       return FlushDosFile(store->UpdateHandle);
@@ -204,7 +206,7 @@ int32_t CountNow(CallerStore* store) {
   HeaderBytes bytes{};
   size_t got = 0;
   int64_t length = 0;
-  Guarded(Handler::CallerStoreError, location::kStoreDisplayPosition, store->ReportedName, [&] {
+  Guarded<Handler::CallerStoreError>(location::kStoreDisplayPosition, store->ReportedName, [&] {
     bytes.fill(0);
     if (FileFailure failure = ReadAt(store->ReadHandle, 0, bytes, &got)) return failure;
     return FileLength(store->ReadHandle, &length);
@@ -281,7 +283,7 @@ bool HoldsSameCall(const CallerRecord& record, CallerStore* store) {
   std::vector<uint8_t> records(static_cast<size_t>(looked) * kCallerRecordSize);
   // The records counted lie within the file (the count was kept to them);
   // the read is the first step of writing the caller's record.
-  Guarded(Handler::CallerStoreError, location::kStoreRecordWrite, store->ReportedName, [&] {
+  Guarded<Handler::CallerStoreError>(location::kStoreRecordWrite, store->ReportedName, [&] {
     return ReadExactAt(store->UpdateHandle, CallerRecordOffset(count - looked), records);
   });
   return RecordsHoldSameCall(records, record);
@@ -315,13 +317,14 @@ int32_t AppendCaller(const CallerRecord& record, CallerStore* store) {
   // The record first, then the header that counts it: a run that ends in
   // between leaves an unread record, never a count of a record not written.
   const RecordBytes recordBytes = EncodeCallerRecord(record);
-  Guarded(Handler::CallerStoreError, location::kStoreRecordWrite, store->ReportedName,
-          [&] { return WriteAt(store->UpdateHandle, position, recordBytes); });
+  Guarded<Handler::CallerStoreError>(location::kStoreRecordWrite, store->ReportedName, [&] {
+    return WriteAt(store->UpdateHandle, position, recordBytes);
+  });
   StoreHeader header = store->Header;
   header.RecordCount = store->RunCount + 1;
   const HeaderBytes headerBytes = EncodeStoreHeader(header);
-  Guarded(Handler::CallerStoreError, location::kStoreHeaderRewrite, store->ReportedName,
-          [&] { return WriteAt(store->UpdateHandle, 0, headerBytes); });
+  Guarded<Handler::CallerStoreError>(location::kStoreHeaderRewrite, store->ReportedName,
+                                     [&] { return WriteAt(store->UpdateHandle, 0, headerBytes); });
   store->Header = header;
   store->RunCount = header.RecordCount;
   return store->RunCount;
@@ -335,8 +338,9 @@ void CloseStore(CallerStore* store) {
 }
 
 void OpenStoreForDisplay(CallerStore* store) {
-  Guarded(Handler::CallerStoreError, location::kStoreDisplayOpen, store->ReportedName,
-          [&] { return OpenDosFile(store->Path, ShareMode::ReadDenyNone, &store->ReadHandle); });
+  Guarded<Handler::CallerStoreError>(location::kStoreDisplayOpen, store->ReportedName, [&] {
+    return OpenDosFile(store->Path, ShareMode::ReadDenyNone, &store->ReadHandle);
+  });
   // Reads go by offset, so positioning at the first record cannot fail.
   store->NextRecord = 0;
   store->ReadAhead.clear();
@@ -360,8 +364,8 @@ void ReadNextCaller(CallerStore* store, CallerRecord* record) {
 std::span<const uint8_t> ReadNextCallers(CallerStore* store, int64_t most) {
   const int64_t k = store->NextRecord;
   if (k < store->ReadAheadFirst || k >= store->ReadAheadFirst + store->ReadAheadCount) {
-    Guarded(Handler::CallerStoreError, location::kStoreRecordRead, store->ReportedName,
-            [&] { return FillReadAhead(store); });
+    Guarded<Handler::CallerStoreError>(location::kStoreRecordRead, store->ReportedName,
+                                       [&] { return FillReadAhead(store); });
   }
   const int64_t readAhead = store->ReadAheadFirst + store->ReadAheadCount - k;
   const int64_t count = std::min(std::max<int64_t>(most, 1), readAhead);
@@ -371,8 +375,8 @@ std::span<const uint8_t> ReadNextCallers(CallerStore* store, int64_t most) {
 }
 
 void CloseStoreForDisplay(CallerStore* store) {
-  Guarded(Handler::CallerStoreError, location::kStoreClose, store->ReportedName,
-          [&] { return CloseDosFile(&store->ReadHandle); });
+  Guarded<Handler::CallerStoreError>(location::kStoreClose, store->ReportedName,
+                                     [&] { return CloseDosFile(&store->ReadHandle); });
   store->ReadAhead.clear();
   store->ReadAhead.shrink_to_fit();
   store->ReadAheadCount = 0;

@@ -56,8 +56,8 @@ int64_t ArchivedCount(const HeaderBytes& bytes, size_t got, int64_t length, int3
 // Opens the day's archive in `mode` under the archive's handlers. False when
 // it is not there (only a mode that does not create it may find that).
 bool OpenArchive(const std::string& path, const std::string& name, ShareMode mode, DosFile* file) {
-  return !Guarded(Handler::DayArchiveOpen, location::kArchiveOpen, name,
-                  [&] { return OpenDosFile(path, mode, file); });
+  return !GuardedOrPathChange<Handler::DayArchiveOpen>(
+      location::kArchiveOpen, name, [&] { return OpenDosFile(path, mode, file); });
 }
 
 // Reads the archive's counted records; *header is true when its header is
@@ -67,7 +67,7 @@ std::vector<uint8_t> ReadArchived(DosFile& file, const std::string& name, int32_
   HeaderBytes bytes{};
   size_t got = 0;
   int64_t length = 0;
-  Guarded(Handler::DayArchiveError, location, name, [&] {
+  Guarded<Handler::DayArchiveError>(location, name, [&] {
     bytes.fill(0);
     if (FileFailure failure = ReadAt(file, 0, bytes, &got)) return failure;
     return FileLength(file, &length);
@@ -78,8 +78,8 @@ std::vector<uint8_t> ReadArchived(DosFile& file, const std::string& name, int32_
                  header.DayKey == dayKey && header.RecordCount == count;
   std::vector<uint8_t> records(static_cast<size_t>(count) * kCallerRecordSize);
   if (count > 0) {
-    Guarded(Handler::DayArchiveError, location, name,
-            [&] { return ReadExactAt(file, CallerRecordOffset(0), records); });
+    Guarded<Handler::DayArchiveError>(
+        location, name, [&] { return ReadExactAt(file, CallerRecordOffset(0), records); });
   }
   return records;
 }
@@ -167,7 +167,7 @@ DayKept KeepDay(const DayArchive& archive, int32_t dayKey, std::span<const uint8
     header.DayKey = dayKey;
     header.RecordCount = static_cast<int32_t>(count);
     const HeaderBytes bytes = EncodeStoreHeader(header);
-    Guarded(Handler::DayArchiveError, location::kArchiveHeaderWrite, name, [&] {
+    Guarded<Handler::DayArchiveError>(location::kArchiveHeaderWrite, name, [&] {
       if (FileFailure failure = WriteAt(file, 0, bytes)) return failure;
       return FlushDosFile(file);
     });
@@ -179,14 +179,14 @@ DayKept KeepDay(const DayArchive& archive, int32_t dayKey, std::span<const uint8
   // only whole records of the day.
   if (!headerWhole) writeHeader(heldCount);
   if (!added.empty()) {
-    Guarded(Handler::DayArchiveError, location::kArchiveRecordWrite, name, [&] {
+    Guarded<Handler::DayArchiveError>(location::kArchiveRecordWrite, name, [&] {
       if (FileFailure failure = WriteAt(file, CallerRecordOffset(heldCount), added)) return failure;
       return FlushDosFile(file);
     });
     writeHeader(kept.Total);
   }
-  Guarded(Handler::DayArchiveError, location::kArchiveClose, name,
-          [&] { return CloseDosFile(&file); });
+  Guarded<Handler::DayArchiveError>(location::kArchiveClose, name,
+                                    [&] { return CloseDosFile(&file); });
   return kept;
 }
 
@@ -203,8 +203,8 @@ bool ReadArchivedDay(const DayArchive& archive, int32_t dayKey, std::vector<uint
   *hostPath = HostPathForPeople(file.HostPath);
   bool headerWhole = false;
   *records = ReadArchived(file, name, dayKey, location::kArchiveTakeBack, &headerWhole);
-  Guarded(Handler::DayArchiveError, location::kArchiveClose, name,
-          [&] { return CloseDosFile(&file); });
+  Guarded<Handler::DayArchiveError>(location::kArchiveClose, name,
+                                    [&] { return CloseDosFile(&file); });
   return true;
 }
 

@@ -84,6 +84,28 @@ TEST_P(DecideOnFailureTest, FollowsTheHandlerTable) {
 
 INSTANTIATE_TEST_SUITE_P(Table, DecideOnFailureTest, ::testing::ValuesIn(kDecideCases));
 
+// MayChangePath, which chooses each call's form when it is built, says yes
+// exactly for the handlers whose decisions ever give ChangePath.
+TEST(ErrorHandlingTest, MayChangePathAgreesWithEveryDecision) {
+  const int failures[] = {kFileNotFound, kPathNotFound, kPermissionDenied, kIoError,
+                          kDiskFull,     kInputPastEnd, kPathFileAccess,   kInternalError};
+  int pathChanging = 0;
+  for (const HandlerRow& row : kHandlerTable) {
+    bool changes = false;
+    for (const int failure : failures) {
+      for (const int counter : {0, kRetryLimit - 1, kRetryLimit, kRetryCounterCeiling}) {
+        changes |= DecideOnFailure(row.Which, failure, counter) == HandlerDecision::ChangePath;
+      }
+    }
+    EXPECT_EQ(MayChangePath(row.Which), changes) << "handler " << static_cast<int>(row.Which);
+    pathChanging += changes ? 1 : 0;
+  }
+  // The exclusion list's two, the store's wait test, DOOR.SYS's open and
+  // delete, the activity log's open, the day archive's open.
+  EXPECT_EQ(pathChanging, 7);
+  static_assert(MayChangePath(Handler::DropFileOpen) && !MayChangePath(Handler::DropFileRead));
+}
+
 TEST(ErrorHandlingTest, ALockedFileIsTriedTwoThousandFiveHundredTimes) {
   // Counting as HandleFailure does: raise first, then decide.
   int counter = 0;

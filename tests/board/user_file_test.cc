@@ -177,8 +177,10 @@ TEST_F(UserFileFailureTest, MissingUserFileEndsTheRunWithTheErrorLine) {
     Out.clear();
     // The counter as an earlier group (the store's wait test) left it.
     ResetRetryCounter();
-    for (int i = 0; i < 7; ++i)
-      HandleFailure(Handler::StoreWaitTest, FailureOf(53), 10000, "VISITLOG.DAT");
+    for (int i = 0; i < 7; ++i) {
+      ASSERT_EQ(HandleFailure(Handler::StoreWaitTest, FailureOf(53), 10000, "VISITLOG.DAT"),
+                HandlerDecision::ChangePath);
+    }
     BbsConfig config;
     config.DataPath = c.DataPath;
     test_support::Ending ending =
