@@ -330,50 +330,50 @@ void CheckArchive(Checker& c, const BbsConfig& config, const FileNames& names,
       "a run that starts the store afresh for a new day would end with the error-line report ";
   const std::string fix =
       "let the board's account make and write " + shown +
-      (std::getenv(kArchiveSetting) != nullptr ? std::string(" (") + kArchiveSetting + ")"
-                                               : std::string()) +
+      (setting != nullptr ? std::string(" (") + kArchiveSetting + ")" : std::string()) +
       ", or set " + kArchiveSetting + " to a directory it may write";
+  // The directory as the sysop reads it: its host path where it resolves.
+  std::string resolved;
+  const std::string host =
+      ResolveDosPath(archive.Directory, &resolved) ? shown : HostPathForPeople(resolved);
   bool held = false;
   const FileFailure place = ProbeDosFile(archive.Directory, ShareMode::ReadDenyNone, &held);
   if (!place) {
-    c.Fact(label, place.HostPath + ": a file, not a directory");
+    c.Fact(label, host + ": a file, not a directory");
     c.Problem(
         stops + std::to_string(location::kArchiveDirectory) +
-            " and keep the store as it is: " + shown + " is a file, where the days are kept",
+            " and keep the store as it is: " + host + " is a file, where the days are kept",
         "move that file away, or set " + std::string(kArchiveSetting) + " to another directory");
     return;
   }
   if (IsMissing(place)) {
     const FileFailure make = ProbeDosFile(archive.Directory, ShareMode::ReadWriteDenyWrite, &held);
     if (make) {
-      c.Fact(label, make.HostPath + ": " + make.Reason);
+      c.Fact(label, host + ": " + make.Reason);
       c.Problem(stops + std::to_string(location::kArchiveDirectory) +
-                    " and keep the store as it is: this account may not make " + shown +
+                    " and keep the store as it is: this account may not make " + host +
                     FailurePlaceText(make),
                 UnmappedDriveFix(make, archive.Directory).empty()
                     ? fix
                     : UnmappedDriveFix(make, archive.Directory));
       return;
     }
-    c.Fact(label, HostPathForPeople(make.HostPath.empty() ? archive.Directory : make.HostPath) +
-                      ": not there yet; the first run of a new day makes it");
+    c.Fact(label, host + ": not there yet; the first run of a new day makes it");
     return;
   }
   // A directory: may this account make and write a day's file in it?
   const CalendarDate date = BuildCalendarDate(now.Year, now.Month, now.Day);
   const std::string file = ArchivePath(archive, date.DayKey);
   const FileFailure write = ProbeDosFile(file, ShareMode::ReadWriteDenyWrite, &held);
-  std::string host;
-  ResolveDosPath(archive.Directory, &host);
   if (write && !held) {
-    c.Fact(label, HostPathForPeople(host) + ": not writable by this account");
+    c.Fact(label, host + ": not writable by this account");
     c.Problem(stops + std::to_string(location::kArchiveOpen) +
-                  " and keep the store as it is: this account may not write in " + shown +
+                  " and keep the store as it is: this account may not write in " + host +
                   FailurePlaceText(write),
               fix);
     return;
   }
-  c.Fact(label, HostPathForPeople(host) + ": where the days are kept (VLyymmdd.DAT)");
+  c.Fact(label, host + ": where the days are kept (VLyymmdd.DAT)");
 }
 
 // The store as a run would find it now: the run's own rules for the

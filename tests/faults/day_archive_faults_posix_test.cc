@@ -111,6 +111,10 @@ TEST(DayArchiveFaultsTest, ADayNotKeptLeavesTheStoreAndDoorSysAsTheyWere) {
                 std::string::npos)
           << checked.Out;
       EXPECT_NE(checked.Out.find(c.CheckProblem), std::string::npos) << checked.Out;
+      // The directory as the sysop finds it on this host.
+      EXPECT_NE(checked.Out.find("archive               " + b.ArchiveDir() + ": "),
+                std::string::npos)
+          << checked.Out;
     }
     const RunResult run =
         c.AsOrdinaryUser ? b.RunAsOrdinaryUser(b.KeepSetup()) : RunVisitlog(b.KeepSetup());
