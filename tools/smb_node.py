@@ -25,6 +25,7 @@ everything held, 1 otherwise.
 """
 
 import argparse
+import datetime
 import hashlib
 import os
 import select
@@ -378,22 +379,30 @@ class Board:
     def share_path(self, host_path):
         return os.path.relpath(host_path, self.root)
 
-    def set_caller(self, node, name):
-        """Gives node's DOOR.SYS a caller `name` who logged off just now."""
+    def set_caller(self, node, name, hhmm=None):
+        """Gives node's DOOR.SYS a caller `name` who logged off just now (or
+        at `hhmm` on the node's own clock)."""
         path = os.path.join(self.node_dir(node), "DOOR.SYS")
         with open(path, "rb") as f:
             lines = f.read().split(b"\r\n")
-        now = time.strftime("%H:%M").encode()
+        now = (hhmm or time.strftime("%H:%M")).encode()
         lines[DOOR_NAME_LINE - 1] = name.upper().encode()
         lines[DOOR_LOGON_LINE - 1] = now
         lines[DOOR_LOGOFF_LINE - 1] = now
         with open(path, "wb") as f:
             f.write(b"\r\n".join(lines))
 
-    def store_names(self):
+    def kept_days(self):
+        """The archive's day files beside the store."""
+        archive = os.path.join(self.home, "DATA", "ARCHIVE")
+        if not os.path.isdir(archive):
+            return []
+        return sorted(os.path.join(archive, name) for name in os.listdir(archive))
+
+    def store_names(self, path=None):
         """The header's count, the file's length, and the counted records'
-        names (trimmed, as stored)."""
-        with open(self.store, "rb") as f:
+        names (trimmed, as stored), of the store or of a file in its format."""
+        with open(path or self.store, "rb") as f:
             data = f.read()
         version, _, count = struct.unpack_from("<4sii", data, 0)
         names = []
@@ -628,10 +637,10 @@ class Appender(threading.Thread):
     refused, the update open repeated while refused, the header read, the
     record written behind the last one, the header rewritten, closed."""
 
-    def __init__(self, config, share, store, index, deadline):
+    def __init__(self, config, share, store, index, deadline, prefix="Smb A"):
         super().__init__(daemon=True)
         self.node = SmbNode(config, share)
-        self.store, self.index, self.deadline = store, index, deadline
+        self.store, self.index, self.deadline, self.prefix = store, index, deadline, prefix
         self.appended, self.refusals, self.error = [], 0, None
         self.start()
 
@@ -661,7 +670,7 @@ class Appender(threading.Thread):
                 if version != b"3.30":
                     update.close()
                     raise RuntimeError("store header %r" % header)
-                name = "Smb A%d N%d" % (self.index, len(self.appended) + 1)
+                name = "%s%d N%d" % (self.prefix, self.index, len(self.appended) + 1)
                 self.node.write(update.fid, STORE_HEADER + STORE_RECORD * count, record(name))
                 self.node.write(update.fid, 0, struct.pack("<4sii", version, day, count + 1))
                 update.close()
@@ -680,6 +689,22 @@ def record(name):
             struct.pack("<h", 28800) + b"Y" + b"\0" + struct.pack("<h", 1))
 
 
+def midnight_clock(round_number, node, nodes):
+    """A Linux node's clock in a race across midnight: the rounds three
+    seconds apart from 23:59:30 on 22 December 2026, the nodes' clocks from
+    20 seconds behind to 20 seconds ahead; from the fourth to the sixth
+    round the last node's clock is a day ahead, and from the fifth to the
+    seventh the one before it a day behind."""
+    offset = (node - 1) * 40 // max(nodes - 1, 1) - 20
+    clock = datetime.datetime(2026, 12, 22, 23, 59, 30) + datetime.timedelta(
+        seconds=3 * (round_number - 1) + offset)
+    if node == nodes and 4 <= round_number <= 6:
+        clock += datetime.timedelta(days=1)
+    if node == nodes - 1 and 5 <= round_number <= 7:
+        clock -= datetime.timedelta(days=1)
+    return clock
+
+
 def command_race(config):
     """Linux nodes in rounds (all started at once) against Windows nodes
     appending without pause, for a given time; then every caller is in the
@@ -688,16 +713,25 @@ def command_race(config):
     _, _, _, initial = board.store_names()
     deadline = time.monotonic() + config.seconds
     started = time.monotonic()
-    appenders = [Appender(config, config.share, board.share_path(board.store), k + 1, deadline)
+    # A race across midnight names its callers apart from an earlier race's
+    # on the same board, whose calls it keeps as another day's.
+    appenders = [Appender(config, config.share, board.share_path(board.store), k + 1, deadline,
+                          "Smb M" if config.midnight else "Smb A")
                  for k in range(config.smb_nodes)]
     expected, reports, failed_runs, rounds, linux_runs = [], [], 0, 0, 0
     while time.monotonic() < deadline:
         rounds += 1
         processes = []
         for node in range(1, config.linux_nodes + 1):
-            name = "Linux R%d N%d" % (rounds, node)
-            board.set_caller(node, name)
+            name = ("Midnight R%d N%d" if config.midnight else "Linux R%d N%d") % (rounds, node)
             env = dict(os.environ, WCNODEID=str(node))
+            if config.midnight:
+                clock = midnight_clock(rounds, node, config.linux_nodes)
+                board.set_caller(node, name, clock.strftime("%H:%M"))
+                env.update(LD_PRELOAD=config.faketime,
+                           FAKETIME=clock.strftime("@%Y-%m-%d %H:%M:%S"))
+            else:
+                board.set_caller(node, name)
             if config.log:
                 env["VISITLOG_LOG"] = config.log
             processes.append((name, subprocess.Popen(
@@ -705,6 +739,8 @@ def command_race(config):
                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)))
         for name, process in processes:
             out = process.communicate(timeout=120)[0].decode("latin-1")
+            if config.midnight:
+                remove_faketime_leftovers(process.pid)
             linux_runs += 1
             if process.returncode != 0:
                 failed_runs += 1
@@ -722,13 +758,35 @@ def command_race(config):
     seen = {}
     for name in names:
         seen[name.lower()] = seen.get(name.lower(), 0) + 1
-    missing = [n for n in expected + smb_appended if seen.get(n.lower(), 0) == 0]
+    whole = length == STORE_HEADER + STORE_RECORD * count and len(names) == count
+    if config.midnight:
+        # A store started afresh is never shortened: an earlier day's
+        # records stay behind the count until new ones overwrite them.
+        whole = length >= STORE_HEADER + STORE_RECORD * count and len(names) == count
     twice = [n for n, times in seen.items() if times > 1]
+    # The days kept beside the store: each caller in exactly one file of
+    # them all, none twice in one file, each file its counted records.
+    racers = {n.lower() for n in expected + smb_appended}
+    kept_files = board.kept_days()
+    for path in kept_files:
+        _, kept_count, kept_length, kept_names = board.store_names(path)
+        in_file = {}
+        for name in kept_names:
+            in_file[name.lower()] = in_file.get(name.lower(), 0) + 1
+            seen[name.lower()] = seen.get(name.lower(), 0) + 1
+        twice += ["%s (in %s)" % (n, os.path.basename(path)) for n, t in in_file.items()
+                  if t > 1 and n in racers]
+        whole = whole and kept_length == STORE_HEADER + STORE_RECORD * kept_count
+    twice += [n for n, times in seen.items() if times > 1 and n not in twice and n in racers]
+    missing = [n for n in expected + smb_appended if seen.get(n.lower(), 0) == 0]
     known = {n.lower() for n in expected + smb_appended + initial}
     unknown = [n for n in seen if n not in known]
-    whole = length == STORE_HEADER + STORE_RECORD * count and len(names) == count
     sound = (not missing and not twice and not unknown and not reports and not errors and
              failed_runs == 0 and whole and version == b"3.30")
+    if config.midnight:
+        print("race: across midnight, %d days kept beside the store (%s)" % (
+            len(kept_files), ", ".join(os.path.basename(p) for p in kept_files)))
+        sound = sound and len(kept_files) >= 3
     print("race: %d rounds of %d Linux nodes (%d runs, %d recorded, %d reports, %d failed exits) "
           "and %d Windows nodes (%d appends, %d refused opens) for %.1f s" % (
               rounds, config.linux_nodes, linux_runs, len(expected), len(reports), failed_runs,
@@ -777,6 +835,8 @@ def main():
     race.add_argument("--linux-nodes", type=int, default=16)
     race.add_argument("--smb-nodes", type=int, default=2)
     race.add_argument("--expect-loss", action="store_true")
+    race.add_argument("--midnight", action="store_true",
+                      help="the Linux nodes' clocks across midnight, apart and a day off")
     config = parser.parse_args()
     config.table, config.lock_offset = read_open_parameters(config.hold_file)
     command = {"matrix": command_matrix, "runs": command_runs, "race": command_race}

@@ -11,7 +11,11 @@
 #   board    oplocks = no (what the sysop's guide recommends): the mode
 #            matrix both ways for the store and the display file, whole runs
 #            against a Windows node holding the store, letting it go, and
-#            holding the display file, and a race of Linux and Windows nodes
+#            holding the display file, and a race of Linux and Windows nodes;
+#            then the race again with the Linux nodes' clocks across midnight
+#            (20 seconds apart, one a day ahead and one a day behind for a few
+#            rounds): every caller in exactly one of the store and the days
+#            kept beside it, none twice in any file
 #   kernel   kernel oplocks = yes, Windows nodes asking for batch oplocks:
 #            the same, and whole runs while a Windows node reads each board
 #            file under an oplock the run's open must break
@@ -190,6 +194,7 @@ started=$SECONDS
 run_step "board matrix" board matrix
 run_step "board runs" board runs
 run_step "board race" board race --seconds "$race_seconds"
+run_step "board midnight race" board race --midnight --seconds $((race_seconds / 2))
 run_step "kernel matrix" kernel --oplock matrix
 run_step "kernel runs" kernel --oplock runs --oplock-readers
 run_step "kernel race" kernel race --seconds $((race_seconds / 2))
