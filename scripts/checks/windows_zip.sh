@@ -250,6 +250,15 @@ missing_named() {  # missing_named PATH NODE_DIR TEXT: PATH moved away, a PROBLE
   tr -d '\r' <"$work/check.out"
   [ $status -eq 1 ] && tr -d '\r' <"$work/check.out" | grep -E '^PROBLEM: ' | grep -qF -- "$3"
 }
+read_only_named() {  # read_only_named WINDOWS_PATH NODE_DIR TEXT: attrib +r, a PROBLEM names TEXT
+  wine_run "$work/attrib.out" wine cmd /c attrib +r "$1"
+  board_check "$2"
+  local status=$?
+  wine_run "$work/attrib.out" wine cmd /c attrib -r "$1"
+  tr -d '\r' <"$work/check.out"
+  [ $status -eq 1 ] && tr -d '\r' <"$work/check.out" | grep -E '^PROBLEM: ' | grep -F -- "$3" |
+    grep -qF 'fix: clear the file'"'"'s Read-only attribute (attrib -r '
+}
 log_lines() {
   [ "$(tr -d '\r' <"$1" | grep -c ' node [12] | recorded ')" = 2 ] && [ "$(wc -l <"$1")" = 2 ]
 }
@@ -447,6 +456,9 @@ for arch in win64 win32; do
     missing_named "$root/SAMPLE/WC/DISPLAY/C0" "$node1" "display directory"
   check "--check names a missing data directory" \
     missing_named "$root/SAMPLE/WC/DATA" "$node1" "data directory"
+  check "--check names the store's Read-only attribute, and attrib -r as the fix" \
+    read_only_named 'C:\VISITLOG\SAMPLE\WC\DATA\VISITLOG.DAT' "$node1" \
+    "VISITLOG.DAT (host path C:\VISITLOG\SAMPLE\WC\DATA\VISITLOG.DAT: the file has the Read-only attribute)"
   # A board whose files name drive W:, which shows C:\DRIVEBRD.
   wine_run "$work/make.out" wine 'C:\VISITLOG\make_sample_board.exe' 'C:\DRIVEBRD' --drive W
   ln -s ../drive_c/DRIVEBRD "$WINEPREFIX/dosdevices/w:"
