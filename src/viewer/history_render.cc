@@ -45,6 +45,23 @@ std::string PadLeft(const std::string& text, size_t width) {
   return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
 }
 
+// A caller's or the board's own text on the page, as the door writes such
+// texts into its display file: an "@" never forms a board code (it is the
+// small alpha, byte 224), a control byte never reaches a terminal (the
+// middle dot, byte 250); one byte for one, so the columns keep their widths.
+std::string ShownText(std::string_view cp437) {
+  std::string shown(cp437);
+  for (char& c : shown) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 32 || b == 127) {
+      c = cp437::kMiddleDot;
+    } else if (c == '@') {
+      c = cp437::kSmallAlpha;
+    }
+  }
+  return shown;
+}
+
 std::string RangeText(const CallHistory& history) {
   return IsoDateText(history.From) + " to " + IsoDateText(history.To);
 }
@@ -89,7 +106,7 @@ std::vector<ChartRow> NodeRows(const CallHistory& history) {
 std::vector<ChartRow> CallerRows(const CallHistory& history, size_t most) {
   std::vector<ChartRow> rows;
   for (size_t i = 0; i < history.Callers.size() && i < most; ++i) {
-    rows.push_back({Cp437ToUtf8(history.Callers[i].Name), history.Callers[i].Name,
+    rows.push_back({Cp437ToUtf8(history.Callers[i].Name), ShownText(history.Callers[i].Name),
                     &history.Callers[i].Totals});
   }
   return rows;
@@ -275,6 +292,8 @@ std::string RowChart(const std::string& chart, const std::vector<SvgBar>& bars, 
   return out;
 }
 
+// The labels under or beside the bars: the rows' keys (UTF-8, the names as
+// they are: the web page escapes them), or their page labels.
 std::vector<SvgBar> SvgBarsOf(const std::vector<ChartRow>& rows, bool keyAsLabel) {
   std::vector<SvgBar> bars;
   bars.reserve(rows.size());
@@ -304,7 +323,7 @@ std::string BlockBar(int value, int most, int width) {
 std::string HistoryPage(const CallHistory& history, std::string_view board) {
   std::string page;
   const std::string title =
-      board.empty() ? std::string(" Calls ") : " Calls of " + std::string(board) + " ";
+      board.empty() ? std::string(" Calls ") : " Calls of " + ShownText(board) + " ";
   const int rule = kPageWidth - 2 - static_cast<int>(title.size());
   const int leftRule = std::max(rule / 2, 1);
   const int rightRule = std::max(rule - leftRule, 1);
@@ -464,7 +483,7 @@ std::string HistoryHtml(const CallHistory& history, std::string_view board) {
   out += "<h2>Calls by node</h2>\n" +
          RowChart("nodes", SvgBarsOf(NodeRows(history), false), kNodeBars);
   out += "<h2>Top callers</h2>\n" +
-         RowChart("callers", SvgBarsOf(CallerRows(history, kTopCallers), false), kCallerBars);
+         RowChart("callers", SvgBarsOf(CallerRows(history, kTopCallers), true), kCallerBars);
 
   out +=
       "<h2>Day by day</h2>\n<table>\n<tr><th>Day</th><th>Calls</th><th>Minutes</th>"

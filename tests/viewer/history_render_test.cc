@@ -171,6 +171,32 @@ TEST(HistoryRender, Page) {
       << text;
 }
 
+// A caller's name never forms a board code on the page nor sends a control
+// byte: "@" is shown as the small alpha, a control byte as the middle dot,
+// as the door's own display file has them; the other forms keep the name.
+TEST(HistoryRender, NamesFormNoBoardCodesOnThePage) {
+  const CallHistory h = FixtureHistory("@CLS@Eve\x1b[2J");
+  const std::string page = HistoryPage(h, "B@0C@ard");
+  EXPECT_EQ(page.find("@CLS@Eve"), std::string::npos);
+  EXPECT_EQ(page.find('\x1b'), std::string::npos);
+  EXPECT_NE(page.find("@0E@ \xe0"
+                      "CLS\xe0"
+                      "Eve\xfa[2J "),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find(" Calls of B\xe0"
+                      "0C\xe0"
+                      "ard "),
+            std::string::npos);
+  // One clear screen, the page's own, and the title in its own colours.
+  const std::vector<BbsPiece> pieces = ReadBbs(page);
+  int clears = 0;
+  for (const BbsPiece& piece : pieces) clears += piece.Kind == BbsPieceKind::ClearScreen ? 1 : 0;
+  EXPECT_EQ(clears, 1);
+  EXPECT_NE(HistoryCsv(h).find("\ncaller,@CLS@Eve"), std::string::npos);
+  EXPECT_NE(HistoryHtml(h, "").find(">@CLS@Eve"), std::string::npos);
+}
+
 // The web page: no script and no outside file; each bar's length is its
 // value against the chart's largest, as the numbers say.
 TEST(HistoryRender, HtmlBarsMatchTheNumbers) {
