@@ -15,7 +15,8 @@ inline constexpr size_t kMemoryReserveBytes = size_t{256} * 1024;
 // Takes the reserve (a smaller one when that is refused) and installs the
 // new-handler that gives it back. When not even a small one was had, a
 // refused allocation ends the process at once with "<program>: out of
-// memory" on standard error and exit status `status`.
+// memory" on standard error and exit status `status`. Called again, it
+// keeps the reserve it has and takes the new name and status.
 void KeepMemoryReserve(const char* program, int status);
 
 }  // namespace visitlog

@@ -23,6 +23,7 @@
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/keyboard.h"
+#include "platform/memory_reserve.h"
 #include "platform/time_zone.h"
 #include "platform/timer.h"
 #include "platform/wait_bound.h"
@@ -197,6 +198,8 @@ int RunProgram(std::string_view commandLine) {
       ConsoleFinish();
       return 0;
     case HostRequest::Check:
+      // A check that memory ends before it could say anything ends with 1.
+      KeepMemoryReserve("visitlog", 1);
       try {
         return RunBoardCheck(boardLine);
       } catch (const std::bad_alloc&) {

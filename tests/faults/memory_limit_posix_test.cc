@@ -3,8 +3,8 @@
 // the limit lets start never aborts. It ends with exit status 0 and the
 // out-of-memory report (its line on standard error and in the run log), or
 // where not even that fits, with one plain line; a run that stored no caller
-// keeps DOOR.SYS. bbsview ends with its status for a failure, 1, and says
-// why. Not in sanitizer builds (no limit is set there), and on the host's
+// keeps DOOR.SYS. --check and bbsview end with their status for a failure,
+// 1, and say why. Not in sanitizer builds (no limit is set there), and on the host's
 // own clock: faketime's library does not start under such limits.
 #include <gtest/gtest.h>
 
@@ -106,6 +106,41 @@ TEST(MemoryLimitTest, EveryRunThatStartsEndsWithStatusZeroAndAReport) {
   if (started == 0) GTEST_SKIP() << "no limit is set in this build";
   EXPECT_GT(whole, 0) << "no limit let a whole run through";
   EXPECT_GT(reported, 0) << "memory never ran out within a run";
+}
+
+// --check ends with 1 when memory ran out before it could finish, and
+// says so; with 0 or 1 by what it found otherwise.
+TEST(MemoryLimitTest, CheckEndsWithStatusOneAndSaysWhy) {
+  FaultBoard fb;
+  int started = 0;
+  int outOfMemory = 0;
+  long long whole = -1;
+  for (long long limit = kLowest; limit <= kHighest; limit += kStep) {
+    if (whole >= 0 && limit > whole + kPastWhole) break;
+    SCOPED_TRACE(limit / kKiB);
+    RunSetup setup = fb.Setup();
+    setup.FakeTime.clear();
+    setup.Arguments = {"--check", "TODAY"};
+    setup.AddressSpaceLimit = limit;
+    const RunResult run = RunVisitlog(setup);
+    if (NotStarted(run)) continue;
+    ++started;
+    if (run.Err.find("out of memory") != std::string::npos) {
+      EXPECT_TRUE(run.Err == "visitlog: out of memory\n" ||
+                  run.Err == "visitlog: --check ran out of memory\n")
+          << run.Err;
+      EXPECT_EQ(run.ExitStatus, 1);
+      ++outOfMemory;
+      continue;
+    }
+    ASSERT_TRUE(run.ExitStatus == 0 || run.ExitStatus == 1) << "signal " << run.Signal << "\n"
+                                                            << run.Err;
+    EXPECT_NE(run.Out.find("what a run here would use"), std::string::npos) << run.Out;
+    if (whole < 0) whole = limit;
+  }
+  if (started == 0) GTEST_SKIP() << "no limit is set in this build";
+  EXPECT_GT(whole, 0);
+  EXPECT_GT(outOfMemory, 0);
 }
 
 TEST(MemoryLimitTest, BbsviewEndsWithStatusOneAndSaysWhy) {
