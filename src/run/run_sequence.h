@@ -42,6 +42,8 @@ inline constexpr std::string_view kHostHelpLines[] = {
     "  WCNODEID=n           the node number (else MAKEWILD.DAT's)",
     "  VISITLOG_DRIVE_X=dir the host directory of DOS drive X: in the board's paths",
     "  VISITLOG_LOG=file    add one line per run to this file",
+    "  VISITLOG_ARCHIVE=dir keep each day's calls in dir (default ARCHIVE beside",
+    "                       the store; off: keep none)",
 };
 
 }  // namespace visitlog

@@ -91,8 +91,8 @@ TEST_F(HostRequestTest, HelpAndVersionPrintAndTouchNothing) {
   EXPECT_NE(help.Out.find("VISITLOG display [/b|/d] [-c:nnnn] [-k] [-l] [-p] [-q] [-r] [-s]"),
             std::string::npos)
       << help.Out;
-  for (const char* text :
-       {"--check", "--version", "WCNODEID", "VISITLOG_DRIVE_", "VISITLOG_LOG", "TZ="}) {
+  for (const char* text : {"--check", "--version", "WCNODEID", "VISITLOG_DRIVE_", "VISITLOG_LOG",
+                           "VISITLOG_ARCHIVE", "TZ="}) {
     EXPECT_NE(help.Out.find(text), std::string::npos) << text;
   }
   test_support::RunResult version = Run({"--version"});
