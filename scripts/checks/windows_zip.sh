@@ -324,6 +324,20 @@ keeps_yesterday() {
   cmp "$kept" "$work/yesterday.dat" && store_holds "$store" 1 &&
     grep -q "VL$yesterday.DAT" "$root/SAMPLE/WC/VISITLOG.LOG"
 }
+# bbsview.exe --history in a node's work directory finds the board as the
+# door does: the kept day and today's store, each with its calls, in the
+# CSV form Excel takes.
+history_of_the_board() {
+  local yesterday=$1 today kept
+  today=$(date +%F)
+  kept=$(store_count "$root/SAMPLE/WC/DATA/ARCHIVE/VL$yesterday.DAT")
+  (cd "$root/SAMPLE/WC/NODES/NODE1" &&
+    wine_run "$work/history.csv" wine 'C:\VISITLOG\bbsview.exe' --history --csv) || return 1
+  cat "$work/history.csv.err"
+  [ "$(head -c 3 "$work/history.csv")" = $'\xEF\xBB\xBF' ] && crlf_lines "$work/history.csv" &&
+    grep -qa "^day,20${yesterday:0:2}-${yesterday:2:2}-${yesterday:4:2},$kept," "$work/history.csv" &&
+    grep -qa "^day,$today,$(store_count "$store")," "$work/history.csv"
+}
 shows_the_day() {
   local yesterday=$1
   manual_batch look-at-a-day | sed "s/VL261230/VL$yesterday/g" >"$root/SAMPLE/LOOK.BAT"
@@ -496,6 +510,8 @@ for arch in win64 win32; do
   check "the manual's commands show the kept day, and its CSV is the Linux viewer's" \
     shows_the_day "$yesterday"
   check "the manual's copy command copies the kept days" copies_the_days "$yesterday"
+  check "bbsview.exe --history in a node's directory sums the kept day and today's store" \
+    history_of_the_board "$yesterday"
 
   # The manual's door batch file on four nodes whose calls end together,
   # twelve times over: every caller recorded, as printed and with the
