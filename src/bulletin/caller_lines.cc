@@ -84,6 +84,8 @@ ExclusionRules ParseExclusions(const ExclusionList& list) {
   int count = list.Count < kMaxExclusionEntries ? list.Count : kMaxExclusionEntries;
   for (int i = 0; i < count; ++i) {
     std::string_view entry = list.Entries[static_cast<size_t>(i)];
+    // A letter no board name can hold: the entry names nobody.
+    if (list.Unmatchable[static_cast<size_t>(i)]) continue;
     if (entry.size() < 2) continue;
     std::string_view type = entry.substr(0, 2);
     std::string_view value = entry.substr(2);

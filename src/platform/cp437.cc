@@ -77,4 +77,23 @@ std::string Cp437ToUtf8(std::string_view text) {
   return out;
 }
 
+bool Cp437FromUnicode(char32_t c, uint8_t* code) {
+  if (c < 0x80) {
+    *code = static_cast<uint8_t>(c);
+    return true;
+  }
+  if (c > 0xFFFF) return false;
+  // The glyphs above 127 first, then those of the control bytes (a smiley
+  // is byte 1), whose own characters were taken above.
+  for (int byte = 0x80; byte < 0x100 + 0x80; ++byte) {
+    const int at = byte & 0xFF;
+    if (at >= 0x20 && at < 0x7F) continue;
+    if (kUtf16Glyphs.Units[at] == c) {
+      *code = static_cast<uint8_t>(at);
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace visitlog

@@ -39,5 +39,9 @@ std::string_view Cp437Glyph(uint8_t code);
 // Multilingual Plane), for consoles that take UTF-16 text.
 char16_t Cp437Utf16(uint8_t code);
 std::string Cp437ToUtf8(std::string_view text);
+// The code page 437 byte for the character `c` of a Unicode text: below 128
+// the byte itself, as a text file holds it (a tab is a tab); above, the byte
+// whose glyph `c` is. False when the code page has no such character.
+bool Cp437FromUnicode(char32_t c, uint8_t* code);
 
 }  // namespace visitlog

@@ -521,10 +521,22 @@ void CheckExclusions(Checker& c, const FileNames& names) {
                                      " go, or give the door's user read access to it");
     if (list.Count == 0) return;
   } else {
-    c.Fact(names.ExclusionFile,
-           host + ": " + std::to_string(list.Count) + (list.Count == 1 ? " entry" : " entries"));
+    c.Fact(names.ExclusionFile, host + ": " + std::to_string(list.Count) +
+                                    (list.Count == 1 ? " entry" : " entries") + ", read as " +
+                                    ExclusionEncodingName(list.Encoding));
   }
-  for (int i = 0; i < list.Count; ++i) c.Fact("", Board(RightTrimBlanks(list.Entries[i])));
+  for (int i = 0; i < list.Count; ++i) {
+    const auto at = static_cast<size_t>(i);
+    if (!list.Unmatchable[at]) {
+      c.Fact("", Board(RightTrimBlanks(list.Entries[at])));
+      continue;
+    }
+    const std::string written = RightTrimBlanks(list.AsWritten[at]);
+    c.Fact("", HostTextForPeople(written) + " (matches nobody)");
+    c.Problem(names.ExclusionFile + "'s entry " + HostTextForPeople(written) +
+                  " holds a letter code page 437 lacks, so no caller's name or tag can match it",
+              "write the entry in letters of code page 437, as the board keeps its names");
+  }
 }
 
 // A board file as a reader can open it: the failure when not (*held when
