@@ -44,7 +44,17 @@ bool NotStarted(const RunResult& run) {
           run.Err.find("cannot allocate") != std::string::npos);
 }
 
+// Whether this build's runs take the limit at all: a megabyte is far below
+// what loading the program takes.
+bool LimitsAreSet() {
+  RunSetup setup;
+  setup.Arguments = {"--version"};
+  setup.AddressSpaceLimit = 1024 * kKiB;
+  return RunVisitlog(setup).ExitStatus != 0;
+}
+
 TEST(MemoryLimitTest, EveryRunThatStartsEndsWithStatusZeroAndAReport) {
+  if (!LimitsAreSet()) GTEST_SKIP() << "no limit is set in this build";
   int started = 0;
   int reported = 0;
   int plain = 0;
@@ -111,6 +121,7 @@ TEST(MemoryLimitTest, EveryRunThatStartsEndsWithStatusZeroAndAReport) {
 // --check ends with 1 when memory ran out before it could finish, and
 // says so; with 0 or 1 by what it found otherwise.
 TEST(MemoryLimitTest, CheckEndsWithStatusOneAndSaysWhy) {
+  if (!LimitsAreSet()) GTEST_SKIP() << "no limit is set in this build";
   FaultBoard fb;
   int started = 0;
   int outOfMemory = 0;
@@ -144,6 +155,7 @@ TEST(MemoryLimitTest, CheckEndsWithStatusOneAndSaysWhy) {
 }
 
 TEST(MemoryLimitTest, BbsviewEndsWithStatusOneAndSaysWhy) {
+  if (!LimitsAreSet()) GTEST_SKIP() << "no limit is set in this build";
   FaultBoard fb;
   tools::WriteFileBytes(fb.Board.StorePath(), fb.StoreWith(3));
   int started = 0;
