@@ -242,7 +242,9 @@ std::string RenderHtml(const std::vector<BbsPiece>& pieces, std::string_view tit
       "<style>\n"
       "body { margin: 0; padding: 16px; background: #000000; }\n"
       "pre.screen { margin: 0 0 24px 0; font-family: \"DejaVu Sans Mono\", \"Liberation Mono\", "
-      "monospace; font-size: 20px; line-height: 24px; color: #aaaaaa; background: #000000; }\n";
+      "Consolas, "
+      "\"Courier New\", monospace; font-size: 20px; line-height: 24px; color: #aaaaaa; background: "
+      "#000000; }\n";
   for (int c = 0; c < 16; ++c) {
     out += ".f" + std::string(1, "0123456789abcdef"[c]) +
            " { color: " + std::string(PcColourHex(c)) + "; }\n";

@@ -11,6 +11,8 @@
 
 #include "platform/ansi_steps.h"
 #include "temp_tree.h"
+#include "viewer/call_history.h"
+#include "viewer/history_render.h"
 
 namespace visitlog::viewer {
 namespace {
@@ -102,6 +104,21 @@ TEST(BbsRenderGolden, HtmlEscapesAndSplitsScreens) {
     ++screens;
   }
   EXPECT_EQ(screens, 2u);
+}
+
+// The web pages name a monospace font of each host before the browser's
+// own: Linux's (DejaVu, Liberation) and Windows' (Consolas, Courier New).
+TEST(BbsRenderGolden, WebPagesNameEachHostsMonospaceFont) {
+  const std::string bulletin = RenderHtml(ReadBbs(SampleBulletin()), "TODAY.BBS");
+  const std::string history = HistoryHtml(SumHistory({2026, 12, 22}, {2026, 12, 22}, {}), "Board");
+  for (const std::string* page : {&bulletin, &history}) {
+    const size_t family = page->find("font-family: \"DejaVu Sans Mono\"");
+    ASSERT_NE(family, std::string::npos);
+    const std::string list = page->substr(family, page->find(';', family) - family);
+    EXPECT_EQ(list,
+              "font-family: \"DejaVu Sans Mono\", \"Liberation Mono\", Consolas, "
+              "\"Courier New\", monospace");
+  }
 }
 
 TEST(BbsRenderGolden, AnsiArtKeepsCp437BytesAndColours) {
