@@ -52,8 +52,9 @@ constexpr char kUsage[] =
 constexpr char kFormsHelp[] =
     "\n"
     "A display file, as a caller would see it:\n"
-    "  --term    in colour in this terminal (the default on a terminal; the\n"
-    "            arrow keys and the page keys scroll, q ends)\n"
+    "  --term    in colour in this terminal (the default on a terminal), a\n"
+    "            page at a time: any key shows the next page; q, ESC or Ctrl-C\n"
+    "            ends\n"
     "  --text    as plain text (the default elsewhere)\n"
     "  --html    as a web page\n"
     "  --ansi    as an ANSI art file\n"

@@ -229,6 +229,11 @@ TEST(BbsviewProgram, HelpListsEveryFormAndVersionSaysWhichOne) {
                            "--json", "-o OUT", "--version"}) {
     EXPECT_NE(help.Out.find(text), std::string::npos) << text;
   }
+  // The keys at a page's prompt, as the pager takes them: no scrolling back.
+  EXPECT_NE(help.Out.find("any key shows the next page; q, ESC or Ctrl-C\n            ends"),
+            std::string::npos)
+      << help.Out;
+  EXPECT_EQ(help.Out.find("scroll"), std::string::npos) << help.Out;
   // The ways DOS and Windows programs are asked for help give the same.
   for (const char* asked : {"-h", "-?", "/?", "?"}) {
     RunResult same = RunBbsview(tree, {asked});
