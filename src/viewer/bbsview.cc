@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <iostream>
 #include <new>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -102,12 +104,15 @@ int RefuseCommandLine(std::string_view text) {
 
 // The whole file, read as the door reads the board's files: nothing is held
 // against the board's own writers. A directory or a device is refused.
-FileFailure ReadWhole(const std::string& path, std::string* bytes) {
+// *hostPath, when given, is the host path the name led to.
+FileFailure ReadWhole(const std::string& path, std::string* bytes,
+                      std::string* hostPath = nullptr) {
   constexpr size_t kPiece = size_t{64} * 1024;
   DosFile file;
   if (FileFailure failure = OpenDosFile(path, visitlog::ShareMode::ReadDenyNone, &file)) {
     return failure;
   }
+  if (hostPath != nullptr) *hostPath = file.HostPath;
   bytes->clear();
   for (int64_t at = 0;;) {
     const size_t had = bytes->size();
@@ -132,6 +137,15 @@ FileFailure WriteWhole(const std::string& path, std::string_view bytes) {
   const auto data = std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   if (FileFailure failure = WriteAt(file, 0, data)) return failure;
   return CloseDosFile(&file);
+}
+
+// Whether the output's name leads to the file at hostPath, by whatever
+// name, link or case: writing there would empty the file being shown.
+bool NamesTheSameFile(const std::string& output, const std::string& hostPath) {
+  std::string outputHost;
+  if (hostPath.empty() || visitlog::ResolveDosPath(output, &outputHost)) return false;
+  std::error_code error;
+  return std::filesystem::equivalent(hostPath, outputHost, error) && !error;
 }
 
 // Waits at a prompt for the reader's key: false when the reader wants to
@@ -320,6 +334,7 @@ int MakeHistory(const Options& options, std::string* out, bool* page) {
 
   std::string directory = options.input;
   std::string store;
+  std::string storeHost;
   std::string board;
   if (directory.empty()) {
     visitlog::viewer::HistoryPlace place = visitlog::viewer::FindHistoryPlace();
@@ -334,12 +349,19 @@ int MakeHistory(const Options& options, std::string* out, bool* page) {
     }
     directory = place.Directory;
     board = place.BoardName;
-    if (!place.StorePath.empty() && ReadWhole(place.StorePath, &store)) store.clear();
+    if (!place.StorePath.empty() && ReadWhole(place.StorePath, &store, &storeHost)) {
+      store.clear();
+    }
   }
   std::vector<std::string> notes;
   const std::vector<visitlog::viewer::DayCalls> days =
       visitlog::viewer::ReadHistoryDays(directory, from, to, store, today.Year, &notes);
   for (const std::string& note : notes) Complain(note);
+  if (!options.output.empty() && NamesTheSameFile(options.output, storeHost)) {
+    Complain("-o " + visitlog::HostTextForPeople(options.output) +
+             " names the caller store the history reads: choose another file");
+    return 1;
+  }
   if (!options.input.empty() && !notes.empty() &&
       notes[0].rfind("cannot read the archive directory", 0) == 0) {
     return 1;
@@ -384,6 +406,7 @@ int RunViewer(int argc, char** argv) {
   }
 
   std::string bytes;
+  std::string inputHost;
   bool historyPage = false;
   bool historyData = false;
   if (options.history) {
@@ -392,9 +415,15 @@ int RunViewer(int argc, char** argv) {
     // The page is shown below as a display file is.
     bytes = std::move(made);
     historyData = !historyPage;
-  } else if (FileFailure failure = ReadWhole(options.input, &bytes)) {
+  } else if (FileFailure failure = ReadWhole(options.input, &bytes, &inputHost)) {
     Complain("cannot read " + visitlog::HostTextForPeople(options.input) +
              FailurePlaceText(failure));
+    return 1;
+  }
+  // The file shown is never the one written: it is left as it was.
+  if (!options.output.empty() && NamesTheSameFile(options.output, inputHost)) {
+    Complain("-o " + visitlog::HostTextForPeople(options.output) + " names the input " +
+             visitlog::HostTextForPeople(options.input) + ": choose another file");
     return 1;
   }
 

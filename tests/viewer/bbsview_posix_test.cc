@@ -1,5 +1,6 @@
 // The bbsview program as a sysop runs it: real files, real process.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -219,6 +220,46 @@ TEST(BbsviewProgram, OpensFilesAsANodeOfTheBoardDoes) {
       missing.Err.find("cannot read MISSING.BBS (host path " + tree.Join("MISSING.BBS") + ": "),
       std::string::npos)
       << missing.Err;
+}
+
+// An output that is the input by another name is refused before anything
+// is written: the display file or the store stays as it was.
+TEST(BbsviewProgram, RefusesToWriteOverItsOwnInput) {
+  TempTree tree("bbsview");
+  MakeDirectories(tree.Join("SUB"));
+  WriteFileBytes(tree.Join("TODAY.BBS"), kBulletin);
+  const std::string store = StoreBytes(DayKeyOf(2026, 12, 22), {SampleRecord{}});
+  WriteFileBytes(tree.Join("VISITLOG.DAT"), store);
+  ASSERT_EQ(::link(tree.Join("TODAY.BBS").c_str(), tree.Join("LINKED.BBS").c_str()), 0);
+  ASSERT_EQ(::symlink("TODAY.BBS", tree.Join("POINTER.BBS").c_str()), 0);
+  struct Case {
+    std::vector<std::string> Arguments;
+    const char* Input;
+  };
+  const std::vector<Case> cases = {
+      {{"TODAY.BBS", "-o", "TODAY.BBS"}, "TODAY.BBS"},
+      {{"--html", "TODAY.BBS", "-o", "today.bbs"}, "TODAY.BBS"},
+      {{"--ansi", "TODAY.BBS", "-o", "SUB/../TODAY.BBS"}, "TODAY.BBS"},
+      {{"TODAY.BBS", "-o", "LINKED.BBS"}, "TODAY.BBS"},
+      {{"POINTER.BBS", "-o", "TODAY.BBS"}, "TODAY.BBS"},
+      {{"--store", "VISITLOG.DAT", "--csv", "-o", "VISITLOG.DAT"}, "VISITLOG.DAT"},
+      {{"--store", "visitlog.dat", "--json", "-o", "./VISITLOG.DAT"}, "VISITLOG.DAT"},
+  };
+  for (const Case& c : cases) {
+    const std::string label = c.Arguments[c.Arguments.size() - 1];
+    RunResult result = RunBbsview(tree, c.Arguments);
+    EXPECT_EQ(result.ExitStatus, 1) << label << ": " << result.Err;
+    EXPECT_NE(result.Err.find("-o " + label + " names the input"), std::string::npos)
+        << label << ": " << result.Err;
+    EXPECT_EQ(result.Out, "") << label;
+  }
+  EXPECT_EQ(ReadFileBytes(tree.Join("TODAY.BBS")), kBulletin);
+  EXPECT_EQ(ReadFileBytes(tree.Join("VISITLOG.DAT")), store);
+
+  // Another file is written as before.
+  RunResult other = RunBbsview(tree, {"TODAY.BBS", "-o", "SUB/TODAY.BBS"});
+  EXPECT_EQ(other.ExitStatus, 0) << other.Err;
+  EXPECT_NE(ReadFileBytes(tree.Join("SUB/TODAY.BBS")).find("14:02"), std::string::npos);
 }
 
 TEST(BbsviewProgram, HelpListsEveryFormAndVersionSaysWhichOne) {
