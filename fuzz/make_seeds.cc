@@ -86,6 +86,15 @@ int main(int argc, char** argv) {
   Seed(dir, "exclusion_list_fuzz", "sample", sampleSetup.ExclusionList);
   Seed(dir, "exclusion_list_fuzz", "kinds",
        "P:REGULAR\r\nu:  john doe\r\nN:3\r\n\r\n; note\r\nN:12\nP:\x1a tail");
+  Seed(dir, "exclusion_list_fuzz", "utf8",
+       "; kept out\r\nU:J\xc3\xbcrgen M\xc3\xbcller\r\nU:\xc5\x81ukasz\r\nN:3\r\n");
+  Seed(dir, "exclusion_list_fuzz", "utf8-mark", "\xef\xbb\xbfu:trouble maker\r\nP:REGULAR\r\n");
+  Seed(dir, "exclusion_list_fuzz", "utf16le",
+       std::string("\xff\xfeU\0:\0\xfc\0\r\0\n\0N\0:\0"
+                   "3\0\n\0=\xd8\0\xde",
+                   24));
+  Seed(dir, "exclusion_list_fuzz", "utf16be",
+       std::string("\xfe\xff\0U\0:\0\xc4\0\r\0P\0:\0G\xd8=", 18));
 
   SampleRecord record;
   std::vector<SampleRecord> records(3, record);
