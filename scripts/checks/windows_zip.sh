@@ -259,6 +259,13 @@ read_only_named() {  # read_only_named WINDOWS_PATH NODE_DIR TEXT: attrib +r, a 
   [ $status -eq 1 ] && tr -d '\r' <"$work/check.out" | grep -E '^PROBLEM: ' | grep -F -- "$3" |
     grep -qF 'fix: clear the file'"'"'s Read-only attribute (attrib -r '
 }
+share_named() {  # --check in the drive-letter board reached through network drive N:
+  wine_run "$work/share.out" wine cmd /c \
+    'cd /d N:\WC\NODES\NODE1 & C:\VISITLOG\visitlog.exe --check TODAY -c:0'
+  tr -d '\r' <"$work/share.out"
+  tr -d '\r' <"$work/share.out" | grep -E '^PROBLEM: the board home N:\\WC\\ is on a share' |
+    grep -F 'data directory "W:\WC\DATA\"' | grep -qF 'fix: set VISITLOG_DRIVE_W to the share'
+}
 log_lines() {
   [ "$(tr -d '\r' <"$1" | grep -c ' node [12] | recorded ')" = 2 ] && [ "$(wc -l <"$1")" = 2 ]
 }
@@ -480,6 +487,16 @@ for arch in win64 win32; do
   check "--check on a board by drive letter finds no problem" no_problem "$drive_node"
   check "--check names a missing drive letter" \
     missing_named "$WINEPREFIX/dosdevices/w:" "$drive_node" "W:"
+  # The same board reached through N:, a drive Wine calls a network drive,
+  # while W: stays this machine's own: the store a node there would keep is
+  # its own, and the fix is the drive's setting.
+  ln -s ../drive_c/DRIVEBRD "$WINEPREFIX/dosdevices/n:"
+  # In the 64-bit prefix the key is the 64-bit registry's (/reg:64).
+  wine reg add 'HKLM\Software\Wine\Drives' /v 'n:' /t REG_SZ /d network /f >/dev/null 2>&1
+  wine reg add 'HKLM\Software\Wine\Drives' /v 'n:' /t REG_SZ /d network /f /reg:64 >/dev/null 2>&1
+  wineserver -k 2>/dev/null
+  wineserver -w 2>/dev/null
+  check "--check through a network drive names the data directory on this machine's disk" share_named
 
   # The manual's door batch file for several nodes, on the sample board.
   wine_run "$work/make.out" wine 'C:\VISITLOG\make_sample_board.exe' 'C:\VISITLOG\SAMPLE'

@@ -106,6 +106,11 @@ bool NamesDosDevice(std::string_view dosPath) {
          upper[3] >= '1' && upper[3] <= '9';
 }
 
+bool IsOnShare(const std::string& hostPath) {
+  if (hostPath.size() >= 2 && IsSeparator(hostPath[0]) && IsSeparator(hostPath[1])) return true;
+  return OnShareOnHost(hostPath);
+}
+
 std::string DriveSettingName(char drive) {
   return std::string("VISITLOG_DRIVE_") + UpperChar(drive);
 }

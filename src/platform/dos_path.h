@@ -61,6 +61,11 @@ std::string HostPathForPeople(std::string_view hostPath);
 // character is shown so too.
 std::string HostTextForPeople(std::string_view text);
 
+// Whether an existing host path lies on a network share: POSIX by its file
+// system (NFS, SMB/CIFS), Windows a UNC path or a drive Windows calls
+// remote. False when the host cannot tell.
+bool IsOnShare(const std::string& hostPath);
+
 // The environment setting that maps drive letter `drive` ("VISITLOG_DRIVE_C").
 std::string DriveSettingName(char drive);
 // The drive letter a DOS path text starts with ("c:\WC" gives 'C'), upper-

@@ -20,5 +20,7 @@ int FindDirectoryOnHost(std::string_view dosDirectory, std::string* hostPath, st
 // (Windows: GetFullPathNameW, which keeps a share's \\SERVER\SHARE as it
 // stands); hostPath as it is when the host cannot tell.
 std::string AbsoluteOnHost(std::string_view hostPath);
+// IsOnShare's answer for an existing host path (dos_path.h).
+bool OnShareOnHost(const std::string& hostPath);
 
 }  // namespace visitlog

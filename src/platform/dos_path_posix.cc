@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -214,6 +215,21 @@ std::string AbsoluteOnHost(std::string_view hostPath) {
   std::filesystem::path path = std::filesystem::absolute(std::filesystem::path(hostPath), error);
   if (error) return std::string(hostPath);
   return path.lexically_normal().string();
+}
+
+bool OnShareOnHost(const std::string& hostPath) {
+  struct statfs info {};
+  if (statfs(hostPath.c_str(), &info) != 0) return false;
+  // The file systems' magic numbers (linux/magic.h, and cifs's own).
+  switch (static_cast<unsigned long>(info.f_type)) {
+    case 0x6969:      // NFS
+    case 0x517B:      // SMB
+    case 0xFF534D42:  // CIFS
+    case 0xFE534D42:  // SMB2
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace visitlog

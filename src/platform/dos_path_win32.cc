@@ -105,4 +105,10 @@ std::string AbsoluteOnHost(std::string_view hostPath) {
   return WideToHostText(full);
 }
 
+bool OnShareOnHost(const std::string& hostPath) {
+  if (hostPath.size() < 2 || hostPath[1] != ':') return false;
+  const std::wstring root = HostTextToWide(hostPath.substr(0, 2) + "\\");
+  return GetDriveTypeW(root.c_str()) == DRIVE_REMOTE;
+}
+
 }  // namespace visitlog

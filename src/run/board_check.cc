@@ -232,6 +232,41 @@ void CheckDriveMappings(Checker& c, const BbsConfig& config) {
   if (seen.empty()) c.Fact("drives", "no directory names a drive letter; none needs a mapping");
 }
 
+// Whether a host path a DOS text resolved to lies on a network share, as it
+// stands or in its absolute form (Windows knows a drive's kind by its letter).
+bool ResolvedOnShare(const std::string& host) {
+  return IsOnShare(host) || IsOnShare(HostPathForPeople(host));
+}
+
+// A board home on a share whose data or display directory names a drive
+// letter that resolves to this machine's own disk: this node would keep a
+// store or display file of its own, apart from the board's other nodes.
+void CheckSharedHome(Checker& c, const BbsConfig& config, const RunOptions& options) {
+  std::string home;
+  if (ResolveDosPath(kHomePrefix, &home) || !ResolvedOnShare(home)) return;
+  const struct {
+    const char* Label;
+    const std::string* Text;
+    const char* Kept;
+  } directories[] = {
+      {"data directory", &config.DataPath, "caller store"},
+      {options.UseBulletinDir ? "bulletin directory" : "display directory",
+       options.UseBulletinDir ? &config.BulletinDir : &config.DisplayDir, "display file"},
+  };
+  for (const auto& d : directories) {
+    const char drive = DriveLetterOf(*d.Text);
+    std::string host;
+    if (drive == 0 || FindDosDirectory(*d.Text, &host) || ResolvedOnShare(host)) continue;
+    c.Problem("the board home " + HostPathForPeople(home) + " is on a share, and the " + d.Label +
+                  " " + Quoted(Board(*d.Text)) + " is this machine's own " +
+                  HostPathForPeople(host) + ": this node would keep a " + d.Kept +
+                  " of its own, apart from the board's",
+              "set " + DriveSettingName(drive) + " to the share's directory for drive " +
+                  std::string(1, drive) + ": (the board machine's " + std::string(1, drive) +
+                  ":\\ as this machine reaches it)");
+  }
+}
+
 std::string Calls(int64_t count) {
   return std::to_string(count) + (count == 1 ? " call" : " calls");
 }
@@ -784,6 +819,7 @@ CheckReport CheckBoard(std::string_view boardLine, const LocalDateTime& now) {
       c, "display directory", config.DisplayDir,
       "the conference's display directory in the board's setup", options.UseDisplayDir);
   CheckDriveMappings(c, config);
+  CheckSharedHome(c, config, options);
   bool displayOk = false;
   const std::string displayHost = HostPathOf(DisplayFilePath(options, config), &displayOk, nullptr);
   c.Fact("display file", displayHost);
