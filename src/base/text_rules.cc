@@ -140,4 +140,10 @@ std::string NumberInText(int64_t value) {
   return " " + std::to_string(value);
 }
 
+std::string ShownCallerText(std::string_view text) {
+  std::string shown(text);
+  for (char& c : shown) c = ShownCallerByte(c);
+  return shown;
+}
+
 }  // namespace visitlog

@@ -35,4 +35,18 @@ std::string Repeated(char c, int count);
 // A number in running text: a blank (or the minus sign) and the digits.
 std::string NumberInText(int64_t value);
 
+// A caller's own texts must never form a board code nor reach a caller's
+// terminal as a control code. Every "@" in them is shown as byte 224, the
+// small alpha, which the board shows as plain text and which looks most like
+// the letter inside an "@"; every control byte (below 32, and 127: ESC, BEL,
+// BS, CR, LF, Ctrl-Z and the rest) as byte 250, the middle dot. One byte for
+// one, so columns keep their widths. The store keeps the texts as given.
+constexpr char ShownCallerByte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  if (b < 32 || b == 127) return cp437::kMiddleDot;
+  return c == '@' ? cp437::kSmallAlpha : c;
+}
+// A whole text, each byte by ShownCallerByte.
+std::string ShownCallerText(std::string_view text);
+
 }  // namespace visitlog

@@ -31,20 +31,12 @@ std::string DroppedCarrierColumn() {
   return PadOrCut("\xae" + LoadFileNames().DroppedCarrierText + "\xaf", kFromColumnWidth);
 }
 
-// A caller's own texts must never form a board code nor reach a caller's
-// terminal as a control code. Every "@" in them is written as code page 437
-// byte 224, the small alpha, which the board shows as plain text and which
-// looks most like the letter inside an "@"; every control byte (below 32, and
-// 127: ESC, BEL, BS, CR, LF, Ctrl-Z and the rest) as byte 250, the middle
-// dot. One byte for one, so the columns keep their widths. The store keeps
-// the texts as the caller gave them.
+// Every byte as ShownCallerByte shows it (base/text_rules.h), looked up in
+// a table because the listing shows every text of every record.
 struct ShownBytes {
   char Of[256];
   constexpr ShownBytes() : Of() {
-    for (int b = 0; b < 256; ++b) {
-      const bool control = b < 32 || b == 127;
-      Of[b] = control ? cp437::kMiddleDot : b == '@' ? cp437::kSmallAlpha : static_cast<char>(b);
-    }
+    for (int b = 0; b < 256; ++b) Of[b] = ShownCallerByte(static_cast<char>(b));
   }
 };
 constexpr ShownBytes kShownBytes;

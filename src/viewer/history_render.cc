@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "base/text_rules.h"
 #include "platform/cp437.h"
 #include "viewer/bbs_render.h"
 #include "viewer/store_export.h"
@@ -43,23 +44,6 @@ std::string PadRight(std::string text, size_t width) {
 
 std::string PadLeft(const std::string& text, size_t width) {
   return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
-}
-
-// A caller's or the board's own text on the page, as the door writes such
-// texts into its display file: an "@" never forms a board code (it is the
-// small alpha, byte 224), a control byte never reaches a terminal (the
-// middle dot, byte 250); one byte for one, so the columns keep their widths.
-std::string ShownText(std::string_view cp437) {
-  std::string shown(cp437);
-  for (char& c : shown) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 32 || b == 127) {
-      c = cp437::kMiddleDot;
-    } else if (c == '@') {
-      c = cp437::kSmallAlpha;
-    }
-  }
-  return shown;
 }
 
 std::string RangeText(const CallHistory& history) {
@@ -106,7 +90,7 @@ std::vector<ChartRow> NodeRows(const CallHistory& history) {
 std::vector<ChartRow> CallerRows(const CallHistory& history, size_t most) {
   std::vector<ChartRow> rows;
   for (size_t i = 0; i < history.Callers.size() && i < most; ++i) {
-    rows.push_back({Cp437ToUtf8(history.Callers[i].Name), ShownText(history.Callers[i].Name),
+    rows.push_back({Cp437ToUtf8(history.Callers[i].Name), ShownCallerText(history.Callers[i].Name),
                     &history.Callers[i].Totals});
   }
   return rows;
@@ -323,7 +307,7 @@ std::string BlockBar(int value, int most, int width) {
 std::string HistoryPage(const CallHistory& history, std::string_view board) {
   std::string page;
   const std::string title =
-      board.empty() ? std::string(" Calls ") : " Calls of " + ShownText(board) + " ";
+      board.empty() ? std::string(" Calls ") : " Calls of " + ShownCallerText(board) + " ";
   const int rule = kPageWidth - 2 - static_cast<int>(title.size());
   const int leftRule = std::max(rule / 2, 1);
   const int rightRule = std::max(rule - leftRule, 1);
