@@ -13,10 +13,16 @@ server's own directory: the real program and the real hold_file.
     smb_node.py OPTIONS matrix
     smb_node.py OPTIONS runs [--oplock-readers]
     smb_node.py OPTIONS race [--seconds 60] [--linux-nodes 16] [--smb-nodes 2]
-                             [--expect-loss]
+                             [--expect-loss] [--midnight]
+    smb_node.py OPTIONS hold PATH MODE
 
-    OPTIONS: --port P --user U --password W --hold-file PATH --visitlog PATH
-             [--faketime LIB] [--log FILE] --share S --dir D [--oplock]
+    OPTIONS: --port P [--host H] --user U --password W --hold-file PATH
+             --visitlog PATH [--faketime LIB] [--log FILE] --share S --dir D
+             [--oplock]
+
+hold opens PATH (on the share) as a Windows node opens a file in MODE (update,
+reader, display, writer), prints "held" or "refused", and keeps it until it
+is ended: a node whose connection is then cut.
 
 D is the server's directory of share S, a board made by make_sample_board
 (D/WC/...); --oplock makes the Windows holders ask for batch oplocks. Each
@@ -124,7 +130,7 @@ class SmbNode:
 
     def __init__(self, config, share):
         self.config = config
-        self.conn = SMBConnection("127.0.0.1", "127.0.0.1", sess_port=config.port,
+        self.conn = SMBConnection(config.host, config.host, sess_port=config.port,
                                   preferredDialect=smb2.SMB2_DIALECT_21)
         self.conn.login(config.user, config.password)
         self.smb = self.conn.getSMBServer()
@@ -813,9 +819,21 @@ def command_race(config):
     return sound
 
 
+def command_hold(config):
+    """One Windows node holding a file until the process is ended."""
+    node = SmbNode(config, config.share)
+    held = WindowsFile(node, config.path, config.mode)
+    print("held" if held.held else "refused 0x%08x" % held.status, flush=True)
+    if not held.held:
+        return False
+    while True:
+        node.serve_breaks(1.0)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--port", type=int, required=True)
+    parser.add_argument("--host", default="127.0.0.1", help="the server's address")
     parser.add_argument("--user", required=True)
     parser.add_argument("--password", required=True)
     parser.add_argument("--hold-file", required=True)
@@ -837,9 +855,13 @@ def main():
     race.add_argument("--expect-loss", action="store_true")
     race.add_argument("--midnight", action="store_true",
                       help="the Linux nodes' clocks across midnight, apart and a day off")
+    hold = sub.add_parser("hold")
+    hold.add_argument("path")
+    hold.add_argument("mode")
     config = parser.parse_args()
     config.table, config.lock_offset = read_open_parameters(config.hold_file)
-    command = {"matrix": command_matrix, "runs": command_runs, "race": command_race}
+    command = {"matrix": command_matrix, "runs": command_runs, "race": command_race,
+               "hold": command_hold}
     ok = command[config.command](config)
     sys.exit(0 if ok else 1)
 

@@ -20,6 +20,12 @@
 #            the same, and whole runs while a Windows node reads each board
 #            file under an oplock the run's open must break
 #   nolock   posix locking = no, the control: the race must lose callers
+#   cut      on the board share, a Windows node on another machine (a
+#            network namespace of the check's own, joined by a veth pair)
+#            holds the store, then nftables drops all its packets: with the
+#            guide's socket options (TCP keepalive after 20 s, 3 probes 5 s
+#            apart) the server lets its lock go and the next Linux run
+#            records within 60 s
 #
 #   scripts/checks/smb_nodes.sh [race seconds]   (default 60; the other
 #                                                shares' races a half and a
@@ -36,7 +42,7 @@ race_seconds=${1:-60}
 # Debian-packaged SMB2 client library that lets a request be built field by
 # field (smbclient and the kernel's cifs client choose their own access,
 # share and lock parameters), with Debian's Python 3.
-need_packages cmake ninja-build g++ faketime samba python3-impacket ||
+need_packages cmake ninja-build g++ faketime samba python3-impacket iproute2 nftables bc ||
   { echo "$label: 0 passed, 1 failed"; exit 1; }
 python=/usr/bin/python3
 faketime_lib=""
@@ -71,14 +77,45 @@ for share in board kernel nolock; do
   "$build/make_sample_board" "$work/$share" --nodes 16 >/dev/null ||
     { echo "$label: no sample board"; echo "$label: 0 passed, 1 failed"; exit 1; }
 done
+# A second machine for the cut connection: a network namespace of the
+# check's own, joined to this one by a veth pair, whose packets nftables
+# can drop. Removed at the end (with it, the pair).
+cut_ns="visitlog-cut-$$"
+cut_host=10.253.213.1
+cut_client=10.253.213.2
+cut_link="vlc$$"
+cut_link=${cut_link:0:11}
+$sudo ip netns add "$cut_ns" &&
+  $sudo ip link add "${cut_link}h" type veth peer name "${cut_link}c" &&
+  $sudo ip link set "${cut_link}c" netns "$cut_ns" &&
+  $sudo ip addr add "$cut_host/30" dev "${cut_link}h" && $sudo ip link set "${cut_link}h" up &&
+  $sudo ip netns exec "$cut_ns" ip addr add "$cut_client/30" dev "${cut_link}c" &&
+  $sudo ip netns exec "$cut_ns" ip link set "${cut_link}c" up &&
+  $sudo ip netns exec "$cut_ns" ip link set lo up ||
+  { echo "$label: no network namespace for the cut connection"; $sudo ip netns del "$cut_ns" 2>/dev/null;
+    echo "$label: 0 passed, 1 failed"; exit 1; }
+cut_holder=""
+remove_cut_ns() {  # the holder ended first: a namespace lives while a process is in it
+  [ -n "$cut_holder" ] && $sudo kill "$cut_holder" 2>/dev/null && wait "$cut_holder" 2>/dev/null
+  $sudo ip netns del "$cut_ns" 2>/dev/null
+  $sudo ip link del "${cut_link}h" 2>/dev/null
+  return 0
+}
+
+# Node 1's call as the sample made it, for the cut connection's runs.
+cp "$work/board/WC/NODES/NODE1/DOOR.SYS" "$work/cut-door.sys"
 conf="$work/smb.conf"
 cat >"$conf" <<EOF
 [global]
   server role = standalone server
   netbios name = VISITLOGCHECK
   smb ports = $port
-  interfaces = 127.0.0.1
+  interfaces = 127.0.0.1 $cut_host
   bind interfaces only = yes
+  # What the sysop's guide gives for a client whose connection is cut:
+  # TCP keepalive after 20 s idle, 3 probes 5 s apart (TCP_NODELAY is
+  # Samba's own default, which the setting would otherwise replace).
+  socket options = TCP_NODELAY SO_KEEPALIVE TCP_KEEPIDLE=20 TCP_KEEPINTVL=5 TCP_KEEPCNT=3
   disable netbios = yes
   lock directory = $work/lock
   state directory = $work/state
@@ -151,8 +188,8 @@ stop_smbd() {
   for child in $children; do alive_smbd "$child" && left=$((left + 1)); done
   echo "$label: smbd stopped, $left of its processes left running"
 }
-trap stop_smbd EXIT
-trap 'stop_smbd; exit 1' INT TERM
+trap 'stop_smbd; remove_cut_ns' EXIT
+trap 'stop_smbd; remove_cut_ns; exit 1' INT TERM
 ready=0
 for _ in $(seq 100); do
   if $python -c "import socket; socket.create_connection(('127.0.0.1', $port), 1)" 2>/dev/null; then
@@ -190,6 +227,77 @@ run_step() {
   fi
 }
 
+# The cut connection: a Windows node on the other machine holds the store
+# for update, then every packet of that machine is dropped (as when its
+# cable is pulled or it loses power). The server's smbd keeps the lock until
+# its keepalive gives up on the connection; then the next Linux run
+# records its caller. Runs of node 1 are started every few seconds, each
+# with a call of its own that ended just then, as the board starts them.
+now() { date +%s.%N; }
+fresh_call() {  # fresh_call N: node 1's DOOR.SYS a call of its own, ended now
+  local door="$work/board/WC/NODES/NODE1/DOOR.SYS" at
+  at=$(date +%H:%M)
+  awk -v n="$1" -v at="$at" 'NR == 10 { $0 = "CUT CALLER " n "\r" } NR == 16 { $0 = (500 + n) "\r" }
+    NR == 44 || NR == 45 { $0 = at "\r" } 1' "$work/cut-door.sys" >"$door"
+}
+store_reader() { "$build/hold_file" "$work/board/WC/DATA/VISITLOG.DAT" reader </dev/null; }
+cut_connection() {
+  local holder cut_at freed="" recorded="" answer log="$work/cut.log"
+  $sudo ip netns exec "$cut_ns" timeout 300 $python tools/smb_node.py --host "$cut_host" --port "$port" \
+    --user "$user" --password "$password" --hold-file "$build/hold_file" --share board \
+    --dir "$work/board" hold WC/DATA/VISITLOG.DAT update >"$work/cut-holder.out" 2>&1 &
+  holder=$!
+  cut_holder=$holder
+  for _ in $(seq 300); do grep -q . "$work/cut-holder.out" && break; sleep 0.1; done
+  answer=$(store_reader)
+  if ! grep -qx held "$work/cut-holder.out" || [ "$answer" != "refused 70" ]; then
+    fail "board cut"
+    echo "the other machine's node: $(cat "$work/cut-holder.out"); a Linux reader: $answer"
+    $sudo kill "$holder" 2>/dev/null
+    return
+  fi
+  # Two seconds for what the server still sends the holder after the
+  # reader's open to be delivered: a connection with data in flight at the
+  # cut is given up by TCP's retransmissions (minutes), not the keepalive.
+  sleep 2
+  $sudo ip netns exec "$cut_ns" nft -f - <<'NFT'
+table inet cut {
+  chain input { type filter hook input priority 0; policy drop; }
+  chain output { type filter hook output priority 0; policy drop; }
+}
+NFT
+  cut_at=$(now)
+  sleep 5
+  local after_five
+  after_five=$(store_reader)
+  # A Linux reader tries the store twice a second until it is let go; then
+  # node 1's run records a call that ended just then.
+  while [ -z "$freed" ] && [ "$(echo "$(now) - $cut_at < 90" | bc)" = 1 ]; do
+    if [ "$(store_reader)" = held ]; then
+      freed=$(echo "$(now) - $cut_at" | bc)
+    else
+      sleep 0.5
+    fi
+  done
+  if [ -n "$freed" ]; then
+    fresh_call 1
+    (cd "$work/board/WC/NODES/NODE1" && VISITLOG_LOG="$log" WCNODEID=1 "$build/visitlog" TODAY -q \
+      </dev/null >/dev/null 2>&1)
+    grep -q " | recorded Cut Caller 1 " "$log" 2>/dev/null && recorded=$(echo "$(now) - $cut_at" | bc)
+  fi
+  $sudo kill "$holder" 2>/dev/null
+  wait "$holder" 2>/dev/null
+  printf '%s board cut: 5 s after the cut a Linux reader was %s; the lock was let go after %s s; the next run %s\n' \
+    "$label" "$after_five" "$(printf '%.1f' "${freed:-90}")" \
+    "${recorded:+recorded its caller $(printf '%.1f' "$recorded") s after the cut}"
+  if [ "$after_five" = "refused 70" ] && [ -n "$recorded" ] && [ "$(echo "$recorded <= 60" | bc)" = 1 ]; then
+    pass "board cut" "sound: with the keepalive setting the next Linux run recorded within 60 s of the cut"
+  else
+    fail "board cut"
+    tail -5 "$log" 2>/dev/null
+  fi
+}
+
 started=$SECONDS
 run_step "board matrix" board matrix
 run_step "board runs" board runs
@@ -199,6 +307,7 @@ run_step "kernel matrix" kernel --oplock matrix
 run_step "kernel runs" kernel --oplock runs --oplock-readers
 run_step "kernel race" kernel race --seconds $((race_seconds / 2))
 run_step "nolock race" nolock race --seconds $((race_seconds / 3)) --expect-loss
+cut_connection
 echo "$label: $((SECONDS - started)) s against the server"
 stop_smbd
 echo "$label: $passed passed, $failed failed"
