@@ -283,7 +283,7 @@ NFT
     fresh_call 1
     (cd "$work/board/WC/NODES/NODE1" && VISITLOG_LOG="$log" WCNODEID=1 "$build/visitlog" TODAY -q \
       </dev/null >/dev/null 2>&1)
-    grep -q " | recorded Cut Caller 1 " "$log" 2>/dev/null && recorded=$(echo "$(now) - $cut_at" | bc)
+    grep -qE " \| recorded Cut Caller 1( |;)" "$log" 2>/dev/null && recorded=$(echo "$(now) - $cut_at" | bc)
   fi
   $sudo kill "$holder" 2>/dev/null
   wait "$holder" 2>/dev/null
