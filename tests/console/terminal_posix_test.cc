@@ -294,10 +294,10 @@ TEST_F(TerminalTest, FramesShowReadingAndLastProcessedOfTheSameCaller) {
     return std::atoi(row.substr(at + marker.size(), 7).c_str());
   };
   // The frames are caught by chance: on a busy machine a run can pass
-  // between two looks at the pane, so it is run again, three times at most,
+  // between two looks at the pane, so it is run again, ten times at most,
   // until two frames are caught. Every frame caught is checked.
   int frames = 0;
-  for (int run = 0; run < 3 && frames < 2; ++run) {
+  for (int run = 0; run < 10 && frames < 2; ++run) {
     std::remove((board.NodeDir(1) + "/ended.txt").c_str());
     TmuxPane pane(Command(board.NodeDir(1), {"TODAY"}, "@2026-12-22 14:34:00 x20"));
     auto end = Clock::now() + std::chrono::seconds(30);
@@ -314,7 +314,7 @@ TEST_F(TerminalTest, FramesShowReadingAndLastProcessedOfTheSameCaller) {
     ASSERT_TRUE(WaitForEnd(20));
     ExpectSaneTerminal(pane);
   }
-  EXPECT_GE(frames, 2) << "too few frames caught to tell, in three runs";
+  EXPECT_GE(frames, 2) << "too few frames caught to tell, in ten runs";
 }
 
 // The quiet line's propeller turns while a long store is listed: each frame
