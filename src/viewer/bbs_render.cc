@@ -1,5 +1,6 @@
 #include "viewer/bbs_render.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -310,43 +311,106 @@ std::string RenderAnsi(const std::vector<BbsPiece>& pieces) {
   // What the displaying terminal has in force.
   int shownForeground = kBbsDefaultForeground;
   int shownBackground = kBbsDefaultBackground;
+  auto resetShown = [&](std::string* to) {
+    if (shownForeground != kBbsDefaultForeground || shownBackground != kBbsDefaultBackground) {
+      *to += "\x1b[0m";
+      shownForeground = kBbsDefaultForeground;
+      shownBackground = kBbsDefaultBackground;
+    }
+  };
+  // The screen being gathered, kept only when it holds text; a later
+  // screen starts on a line of its own below the one before.
+  std::string screen;
+  bool screenHasText = false;
+  bool anyScreen = false;
+  bool clearFirst = false;
+  auto closeScreen = [&](bool last) {
+    if (!screenHasText) {
+      screen.clear();
+      return;
+    }
+    out += screen;
+    screen.clear();
+    screenHasText = false;
+    anyScreen = true;
+    if (!last && !out.ends_with("\r\n")) {
+      resetShown(&out);
+      out += "\r\n";
+    }
+  };
   for (const BbsPiece& piece : pieces) {
     switch (piece.Kind) {
       case BbsPieceKind::Text:
         if (piece.Text.empty()) break;
         if (foreground != shownForeground || background != shownBackground) {
-          out += AnsiArtSgr(foreground, background);
+          screen += AnsiArtSgr(foreground, background);
           shownForeground = foreground;
           shownBackground = background;
         }
         for (char c : piece.Text) {
           auto code = static_cast<uint8_t>(c);
-          out += (code < 32 || code == 127) ? '?' : c;
+          screen += (code < 32 || code == 127) ? '?' : c;
         }
+        screenHasText = true;
         break;
       case BbsPieceKind::Colour:
         foreground = piece.Foreground & 15;
         background = piece.Background & 15;
         break;
       case BbsPieceKind::LineEnd:
-        if (shownForeground != kBbsDefaultForeground || shownBackground != kBbsDefaultBackground) {
-          out += "\x1b[0m";
-          shownForeground = kBbsDefaultForeground;
-          shownBackground = kBbsDefaultBackground;
-        }
-        out += "\r\n";
+        resetShown(&screen);
+        screen += "\r\n";
         break;
       case BbsPieceKind::ClearScreen:
-        out += "\x1b[2J\x1b[1;1H";
+        if (!anyScreen && !screenHasText && !clearFirst) {
+          out += "\x1b[2J\x1b[1;1H";
+          clearFirst = true;
+        }
+        closeScreen(false);
         break;
       default:
         break;
     }
   }
-  if (shownForeground != kBbsDefaultForeground || shownBackground != kBbsDefaultBackground) {
-    out += "\x1b[0m";
-  }
+  closeScreen(true);
+  resetShown(&out);
   return out;
+}
+
+std::string AnsiSauce(std::string_view art, std::string_view title, std::string_view date) {
+  std::string record = "\x1aSAUCE00";
+  auto field = [&](std::string_view text, size_t width, char fill) {
+    std::string cut(text.substr(0, std::min(text.size(), width)));
+    for (char& c : cut) {
+      const auto code = static_cast<uint8_t>(c);
+      if (code < 32 || code >= 127) c = '?';
+    }
+    cut.append(width - cut.size(), fill);
+    record += cut;
+  };
+  auto number = [&](uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) record += static_cast<char>((value >> (8 * i)) & 0xff);
+  };
+  size_t lines = 0;
+  for (size_t at = art.find("\r\n"); at != std::string_view::npos; at = art.find("\r\n", at + 2)) {
+    ++lines;
+  }
+  if (!art.empty() && !art.ends_with("\r\n")) ++lines;
+  field(title, 35, ' ');
+  field("", 20, ' ');  // author
+  field("", 20, ' ');  // group
+  field(date, 8, ' ');
+  number(std::min<uint64_t>(art.size(), 0xffffffffU), 4);
+  number(1, 1);   // character data
+  number(1, 1);   // ANSi
+  number(80, 2);  // columns
+  number(std::min<size_t>(lines, 0xffff), 2);
+  number(0, 2);
+  number(0, 2);
+  number(0, 1);  // no comment lines
+  number(1, 1);  // iCE colours: blink is a bright background
+  field("IBM VGA", 22, '\0');
+  return record;
 }
 
 }  // namespace visitlog::viewer

@@ -79,9 +79,19 @@ std::string RenderTerminal(const std::vector<BbsPiece>& pieces, bool colour);
 std::string RenderHtml(const std::vector<BbsPiece>& pieces, std::string_view title);
 
 // An ANSI art file: code page 437 bytes, ESC [ ... m colours (bright
-// foreground as bold, bright background as blink), "@CLS@" as ESC [2J
-// ESC [1;1H, CR LF line ends. Control bytes that a terminal would act on
-// (0 to 31 and 127) are written as "?".
+// foreground as bold, bright background as blink), CR LF line ends. Laid
+// out as the web page is, for art viewers show a file as one picture: a
+// "@CLS@" before any text is ESC [2J ESC [1;1H, each later one starts a
+// new screen on a line of its own below the last, and screens without
+// text (a display's final clear) are left out. Control bytes that a
+// terminal would act on (0 to 31 and 127) are written as "?".
 std::string RenderAnsi(const std::vector<BbsPiece>& pieces);
+
+// The SAUCE record ANSI art viewers read at a file's end, for `art` as
+// RenderAnsi made it: Ctrl-Z, then 128 bytes: "SAUCE00", the title (35
+// bytes, cut and space-filled, printable ASCII), author and group blank, the
+// date (CCYYMMDD), art's size, character data of type ANSi, 80 columns and
+// art's lines, iCE colours (blink as a bright background), font "IBM VGA".
+std::string AnsiSauce(std::string_view art, std::string_view title, std::string_view date);
 
 }  // namespace visitlog::viewer

@@ -477,6 +477,14 @@ int RunViewer(int argc, char** argv) {
       out = visitlog::viewer::RenderHtml(pieces, BaseName(options.input));
     } else if (form == Form::Ansi) {
       out = visitlog::viewer::RenderAnsi(pieces);
+      // Art viewers take the title, the size and the colours from the
+      // SAUCE record at the end.
+      const visitlog::CivilDate today = Today();
+      char date[16];
+      std::snprintf(date, sizeof date, "%04d%02d%02d", today.Year % 10000, today.Month % 100,
+                    today.Day % 100);
+      out += visitlog::viewer::AnsiSauce(
+          out, options.history ? std::string("Calls of the board") : BaseName(inputHost), date);
     } else {
       out = visitlog::viewer::RenderTerminal(pieces, form == Form::Term);
       forPeople = form == Form::Text;

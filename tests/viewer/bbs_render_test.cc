@@ -132,6 +132,61 @@ TEST(BbsRenderGolden, AnsiArtKeepsCp437BytesAndColours) {
       << "yellow on light blue: bold and blink";
 }
 
+// Art viewers show an .ANS as one picture, so its screens are laid out as
+// the web page's: one below the other, those without text left out.
+TEST(AnsiArt, ScreensFollowOneAnotherAndTheFinalClearIsLeftOut) {
+  struct Case {
+    const char* Bbs;
+    const char* Ans;
+  };
+  const Case cases[] = {
+      {"a\r\n@CLS@", "\x1b[0ma\r\n"},
+      {"a\r\n@PAUSE@@CLS@\r\n\r\n", "\x1b[0ma\r\n"},
+      {"@CLS@a\r\n@CLS@@CLS@", "\x1b[0m\x1b[2J\x1b[1;1Ha\r\n"},
+      {"a\r\n@CLS@b\r\n", "\x1b[0ma\r\nb\r\n"},
+      {"@1F@a@CLS@b", "\x1b[0m\x1b[0;1;37;44ma\x1b[0m\r\n\x1b[0;1;37;44mb\x1b[0m"},
+      {"a@CLS@\r\n@CLS@b", "\x1b[0ma\r\nb"},
+      {"@CLS@\r\n", "\x1b[0m\x1b[2J\x1b[1;1H"},
+      {"", "\x1b[0m"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RenderAnsi(ReadBbs(c.Bbs)), c.Ans) << c.Bbs;
+  }
+}
+
+// The SAUCE record, field by field at the offsets of its published layout.
+TEST(AnsiArt, SauceRecordNamesTheArtForViewers) {
+  const std::string art = "\x1b[0mab\r\ncd\r\nef";
+  const std::string sauce = AnsiSauce(art, "TODAY.BBS", "20261222");
+  ASSERT_EQ(sauce.size(), 129u);
+  EXPECT_EQ(sauce[0], '\x1a');
+  const std::string record = sauce.substr(1);
+  struct Field {
+    size_t Offset;
+    std::string Bytes;
+  };
+  const Field fields[] = {
+      {0, "SAUCE00"},
+      {7, "TODAY.BBS" + std::string(26, ' ')},
+      {42, std::string(40, ' ')},
+      {82, "20261222"},
+      {90, std::string("\x0e\0\0\0", 4)},  // 14 bytes of art
+      {94, "\x01\x01"},                    // character data, ANSi
+      {96, std::string("\x50\0", 2)},      // 80 columns
+      {98, std::string("\x03\0", 2)},      // 3 lines
+      {100, std::string(4, '\0')},
+      {104, "\x00\x01"},  // no comments; iCE colours
+      {106, std::string("IBM VGA") + std::string(15, '\0')},
+  };
+  for (const Field& f : fields) {
+    EXPECT_EQ(record.substr(f.Offset, f.Bytes.size()), f.Bytes) << "offset " << f.Offset;
+  }
+  const std::string odd = AnsiSauce("", std::string(40, 'x') + "\x1b", "20261222");
+  EXPECT_EQ(odd.substr(8, 35), std::string(35, 'x'));
+  EXPECT_EQ(odd.substr(99, 2), std::string(2, '\0')) << "no lines";
+  EXPECT_EQ(AnsiSauce("", "a\x1b\xe9", "20261222").substr(8, 3), "a??");
+}
+
 struct ReadCase {
   const char* Name;
   std::string Bytes;
