@@ -46,7 +46,7 @@ using visitlog::viewer::BbsPieceKind;
 
 constexpr char kUsage[] =
     "usage: bbsview [--term|--text|--html|--ansi] FILE.BBS [-o OUT]\n"
-    "       bbsview --store VISITLOG.DAT [--table|--csv|--json] [-o OUT]\n"
+    "       bbsview --store VISITLOG.DAT [--table [--wide]|--csv|--json] [-o OUT]\n"
     "       bbsview --history [DIR] [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
     "               [--term|--text|--html|--ansi|--csv|--json] [-o OUT]\n"
     "       bbsview --help (or -h, -?, /?) | --version\n";
@@ -63,7 +63,9 @@ constexpr char kFormsHelp[] =
     "  With -o and no form, OUT's suffix chooses: .html or .htm, .ans, else text.\n"
     "\n"
     "The caller store (a file that is not one is refused, status 1):\n"
-    "  --table   one aligned row per call (the default)\n"
+    "  --table   one aligned row per call (the default), within 80 columns:\n"
+    "            a long name, town or tag is cut, its last character ~\n"
+    "  --wide    the table with every field whole (110 columns)\n"
     "  --csv     comma-separated values with a header line\n"
     "  --json    an array of objects, one per call\n"
     "\n"
@@ -85,6 +87,7 @@ struct Options {
   Form form = Form::Unset;
   bool store = false;
   bool history = false;
+  bool wide = false;
   std::string from;  // as given
   std::string to;
   std::string input;
@@ -239,6 +242,8 @@ int ParseOptions(const std::vector<std::string>& args, Options* options) {
       form = Form::Json;
     } else if (a == "--store") {
       options->store = true;
+    } else if (a == "--wide") {
+      options->wide = true;
     } else if (a == "--history") {
       options->history = true;
     } else if (a == "--from" || a == "--to") {
@@ -260,6 +265,10 @@ int ParseOptions(const std::vector<std::string>& args, Options* options) {
       }
       options->form = form;
     }
+  }
+  if (options->wide &&
+      (!options->store || (options->form != Form::Unset && options->form != Form::Table))) {
+    return RefuseCommandLine("--wide widens the store's table: --store FILE --table --wide");
   }
   if (options->history) {
     if (options->store) {
@@ -455,7 +464,7 @@ int RunViewer(int argc, char** argv) {
     } else if (options.form == Form::Json) {
       out = visitlog::viewer::StoreJson(listing);
     } else {
-      out = visitlog::viewer::StoreTable(listing);
+      out = visitlog::viewer::StoreTable(listing, options.wide);
       forPeople = true;
     }
   } else {

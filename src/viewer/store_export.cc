@@ -88,22 +88,48 @@ bool IsCallerStore(const StoreListing& listing) {
   return listing.HasHeader && listing.Header.Version == kStoreVersion;
 }
 
-std::string StoreTable(const StoreListing& listing) {
+namespace {
+
+// A text cut to `width` code page 437 characters, its last one "~" when
+// it was cut, left-aligned.
+std::string Cut(const std::string& cp437, size_t width) {
+  if (cp437.size() <= width) return Left(cp437, width);
+  return Left(cp437.substr(0, width - 1) + "~", width);
+}
+
+}  // namespace
+
+std::string StoreTable(const StoreListing& listing, bool wide) {
   std::string out;
   if (listing.HasHeader) {
     out += "VISITLOG.DAT, version " + Cp437ToUtf8(listing.Header.Version) + ", day " +
            std::to_string(listing.Header.DayKey) + ", " + std::to_string(listing.Records.size()) +
            (listing.Records.size() == 1 ? " call\n" : " calls\n");
   }
-  out +=
-      "Node Logon Logoff Name                      From                           UserTag     "
-      "Speed EC Dropped  Calls\n";
+  if (wide) {
+    out +=
+        "Node Logon Logoff Name                      From                           UserTag     "
+        "Speed EC Dropped  Calls\n";
+  } else {
+    out += "Node    On   Off " + Left("Name", kTableNameWidth) + " " +
+           Left("From", kTableFromWidth) + " " + Left("Tag", kTableTagWidth) +
+           "  Speed EC Drop Calls\n";
+  }
   for (const CallerRecord& r : listing.Records) {
-    out += Right(std::to_string(r.Node), 4) + " " + Right(TimeText(r.LogonTime), 5) + " " +
-           Right(TimeText(r.LogoffTime), 6) + " " + Left(TrimRight(r.UserName), 25) + " " +
-           Left(TrimRight(r.From), 30) + " " + Left(TrimRight(r.UserTag), 10) + " " +
-           Right(std::to_string(r.Speed), 6) + " " + Left(std::string(1, r.EcFlag), 2) + " " +
-           Left(Dropped(r) ? "yes" : "no", 7) + " " + Right(std::to_string(r.CallCount), 6);
+    if (wide) {
+      out += Right(std::to_string(r.Node), 4) + " " + Right(TimeText(r.LogonTime), 5) + " " +
+             Right(TimeText(r.LogoffTime), 6) + " " + Left(TrimRight(r.UserName), 25) + " " +
+             Left(TrimRight(r.From), 30) + " " + Left(TrimRight(r.UserTag), 10) + " " +
+             Right(std::to_string(r.Speed), 6) + " " + Left(std::string(1, r.EcFlag), 2) + " " +
+             Left(Dropped(r) ? "yes" : "no", 7) + " " + Right(std::to_string(r.CallCount), 6);
+    } else {
+      out += Right(std::to_string(r.Node), 4) + " " + Right(TimeText(r.LogonTime), 5) + " " +
+             Right(TimeText(r.LogoffTime), 5) + " " + Cut(TrimRight(r.UserName), kTableNameWidth) +
+             " " + Cut(TrimRight(r.From), kTableFromWidth) + " " +
+             Cut(TrimRight(r.UserTag), kTableTagWidth) + " " + Right(std::to_string(r.Speed), 6) +
+             " " + Left(std::string(1, r.EcFlag), 2) + " " + Left(Dropped(r) ? "yes" : "no", 4) +
+             " " + Right(std::to_string(r.CallCount), 5);
+    }
     while (!out.empty() && out.back() == ' ') out.pop_back();
     out += "\n";
   }

@@ -36,7 +36,14 @@ StoreListing ReadStoreListing(std::string_view bytes, int thisYear);
 // store's version (a display file or anything else is not).
 bool IsCallerStore(const StoreListing& listing);
 
-std::string StoreTable(const StoreListing& listing);
+// One aligned row per call under a line of column names, for people.
+// Within 79 columns on an 80-column screen: the name, the town and the tag
+// cut to the widths below (a cut text ends in "~"), unless `wide`, which
+// gives every field whole (110 columns).
+std::string StoreTable(const StoreListing& listing, bool wide = false);
+inline constexpr size_t kTableNameWidth = 17;
+inline constexpr size_t kTableFromWidth = 15;
+inline constexpr size_t kTableTagWidth = 7;
 // A header line, then one line per call; lines end in LF; fields holding a
 // comma, a quote, a line end or a blank at either end are quoted. UTF-8
 // without a byte-order mark: HostCsvText gives the host's spreadsheets'

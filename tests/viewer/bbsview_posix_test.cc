@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "file_holder.h"
@@ -98,6 +99,23 @@ TEST(BbsviewProgram, ListsAStoreAndReportsATruncatedOne) {
   RunResult table = RunBbsview(tree, {"--store", "VISITLOG.DAT"});
   EXPECT_EQ(table.ExitStatus, 0);
   EXPECT_EQ(table.Out.rfind("VISITLOG.DAT, version 3.30, day 261222, 2 calls\n", 0), 0u);
+
+  // Within 80 columns unless --wide asks for every field whole.
+  for (const bool wide : {false, true}) {
+    std::vector<std::string> arguments = {"--store", "VISITLOG.DAT", "--table"};
+    if (wide) arguments.push_back("--wide");
+    RunResult listed = RunBbsview(tree, arguments);
+    EXPECT_EQ(listed.ExitStatus, 0) << listed.Err;
+    size_t longest = 0;
+    for (size_t at = 0, end; (end = listed.Out.find('\n', at)) != std::string::npos; at = end + 1) {
+      longest = std::max(longest, end - at);
+    }
+    EXPECT_EQ(longest, wide ? 110u : 79u) << listed.Out;
+    EXPECT_NE(listed.Out.find(wide ? "Springfield, IL                REGULAR"
+                                   : "Springfield, IL REGULAR"),
+              std::string::npos)
+        << listed.Out;
+  }
 }
 
 TEST(BbsviewProgram, RefusesBadCommandLinesAndUnreadableFiles) {
@@ -118,6 +136,9 @@ TEST(BbsviewProgram, RefusesBadCommandLinesAndUnreadableFiles) {
       {{"--csv", "X.BBS"}, 2, "add --store"},
       {{"--store", "--html", "X.BBS"}, 2, "--table, --csv or --json"},
       {{"X.BBS", "-o"}, 2, "-o needs a file name"},
+      {{"--wide", "X.BBS"}, 2, "--wide widens the store's table"},
+      {{"--store", "--csv", "--wide", "X.BBS"}, 2, "--wide widens the store's table"},
+      {{"--history", "--wide"}, 2, "--wide widens the store's table"},
       {{"X.BBS", "-o", "ADIR/none/out.html"}, 1, "cannot write"},
       // A name is shown, never acted on: its control bytes as their values.
       {{"\x1b[2J\x07.BBS"}, 1, "cannot read <1B>[2J<07>.BBS (host path "},

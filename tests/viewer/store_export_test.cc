@@ -74,8 +74,8 @@ TEST(StoreExport, Json) {
             "]\n");
 }
 
-TEST(StoreExport, Table) {
-  std::string table = StoreTable(ReadStoreListing(SampleStore(), 2026));
+TEST(StoreExport, WideTable) {
+  std::string table = StoreTable(ReadStoreListing(SampleStore(), 2026), true);
   EXPECT_EQ(table.substr(0, table.find('\n') + 1),
             "VISITLOG.DAT, version 3.30, day 261222, 3 calls\n");
   EXPECT_NE(table.find("   1 14:02  14:31 John Doe                  Springfield, IL"),
@@ -85,6 +85,60 @@ TEST(StoreExport, Table) {
             std::string::npos)
       << table;
   EXPECT_NE(table.find("SYSOP           0 N  yes      32767\n"), std::string::npos) << table;
+}
+
+// Code points on a line of UTF-8: the columns it takes.
+size_t Columns(const std::string& line) {
+  size_t columns = 0;
+  for (char c : line) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return columns;
+}
+
+// The table people read fits an 80-column screen whatever the fields hold:
+// the longest name, town and tag a record keeps are cut and marked.
+TEST(StoreExport, TableFitsEightyColumns) {
+  std::vector<SampleRecord> records = SampleRecords();
+  SampleRecord longest;
+  longest.Node = 255;
+  longest.UserName = std::string(25, '\x8E');  // CP437 A-umlaut
+  longest.From = std::string(30, 'W');
+  longest.UserTag = "SUPPORTERS";
+  longest.Speed = 28800;
+  longest.CallCount = 32767;
+  records.push_back(longest);
+  const std::string table = StoreTable(ReadStoreListing(StoreBytes(261222, records), 2026));
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = table.find('\n', at)) != std::string::npos; at = end + 1) {
+    lines.push_back(table.substr(at, end - at));
+  }
+  ASSERT_EQ(lines.size(), 6u) << table;
+  for (const std::string& line : lines) EXPECT_LE(Columns(line), 79u) << line;
+  struct Row {
+    size_t Line;
+    std::string Text;
+  };
+  const Row rows[] = {
+      {1, "Node    On   Off Name              From            Tag      Speed EC Drop Calls"},
+      {2, "   1 14:02 14:31 John Doe          Springfield, IL REGULAR  14400 Y  no      12"},
+      {3, "   2 09:05 10:10 J\u00F6rg M\u00FCller       Ulm, \"Donau\""},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(lines[row.Line].substr(0, row.Text.size()), row.Text) << lines[row.Line];
+  }
+  std::string umlauts;
+  for (int i = 0; i < 16; ++i) umlauts += "\u00C4";
+  EXPECT_EQ(lines[5], " 255 14:02 14:31 " + umlauts + "~ " + std::string(14, 'W') +
+                          "~ SUPPOR~  28800 Y  no   32767");
+  // Each column starts under its name.
+  const std::string& head = lines[1];
+  for (const char* name : {"Name", "From", "Tag", "EC", "Drop"}) {
+    EXPECT_EQ(head.find(name), lines[2].find(name == std::string("Name")   ? "John"
+                                             : name == std::string("From") ? "Springfield"
+                                             : name == std::string("Tag")  ? "REGULAR"
+                                             : name == std::string("EC")   ? "Y  no"
+                                                                           : "no "))
+        << name;
+  }
 }
 
 TEST(StoreExport, OnlyTheCountedRecordsOfTheDay) {
