@@ -153,6 +153,13 @@ TEST(WaitBoundTest, AStoreLeasedAgainAndAgainEndsTheRunWithinTheBound) {
       EXPECT_EQ(fb.StoreRecords().size(), 3u) << run.Log;
       continue;
     }
+    // Or the run won the moment for its update, stored the caller, and met
+    // the holder again at the listing's own open of the store.
+    if (c.Retake && run.Run.Out.find(ErrorLine(10140, 70, "VISITLOG.DAT")) != std::string::npos) {
+      EXPECT_GE(run.Seconds, kWaitBoundSeconds) << run.Log;
+      EXPECT_EQ(fb.StoreRecords().size(), 3u) << run.Log;
+      continue;
+    }
     EXPECT_GE(run.Seconds, kWaitBoundSeconds) << run.Log;
     // Held at the look before the update (10000) or at the update's own open
     // (10020), whichever the bound ran out in.
