@@ -15,6 +15,7 @@
 // program. Written to a file or a pipe, the bytes go out as they stand.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/failure.h"
@@ -31,5 +32,10 @@ int TerminalRows();
 // Writes the bytes to standard output (no line ends are translated): the
 // empty failure, or the failure with the host's reason (no host path).
 FileFailure WriteOutputBytes(std::string_view bytes);
+
+// Reads standard input to its end into *bytes, as they stand (no line ends
+// are translated, a Ctrl-Z byte is data): the empty failure, or the failure
+// with the host's reason (no host path).
+FileFailure ReadInputBytes(std::string* bytes);
 
 }  // namespace visitlog

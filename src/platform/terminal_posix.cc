@@ -34,4 +34,16 @@ FileFailure WriteOutputBytes(std::string_view bytes) {
   return {};
 }
 
+FileFailure ReadInputBytes(std::string* bytes) {
+  bytes->clear();
+  char piece[65536];
+  for (;;) {
+    const ssize_t got = read(STDIN_FILENO, piece, sizeof piece);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return FailureFromErrno(errno);
+    if (got == 0) return {};
+    bytes->append(piece, static_cast<size_t>(got));
+  }
+}
+
 }  // namespace visitlog

@@ -154,6 +154,23 @@ FileFailure WriteOutputBytes(std::string_view bytes) {
   return {};
 }
 
+FileFailure ReadInputBytes(std::string* bytes) {
+  bytes->clear();
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  char piece[65536];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(in, piece, sizeof piece, &got, nullptr)) {
+      const DWORD error = GetLastError();
+      // The writing end of a pipe closed: the input's end.
+      if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return {};
+      return FailureFromWindowsError(error);
+    }
+    if (got == 0) return {};
+    bytes->append(piece, got);
+  }
+}
+
 void TerminalUseDeviceForTest(Win32ConsoleDevice* device) {
   testDevice = device;
   drawnOn = nullptr;

@@ -28,6 +28,7 @@
 #include "platform/memory_reserve.h"
 #include "platform/terminal.h"
 #include "platform/terminal_colours.h"
+#include "store/store_format.h"
 #include "viewer/bbs_render.h"
 #include "viewer/call_history.h"
 #include "viewer/history_render.h"
@@ -68,6 +69,8 @@ constexpr char kFormsHelp[] =
     "  --wide    the table with every field whole (110 columns)\n"
     "  --csv     comma-separated values with a header line\n"
     "  --json    an array of objects, one per call\n"
+    "  A store named without --store is listed all the same; with -o and no\n"
+    "  form, OUT's suffix chooses: .csv, .json, else the table.\n"
     "\n"
     "The board's calls over a range of days (--history), from the days the\n"
     "archive keeps and the store's own day; the archive is the board's (found\n"
@@ -78,7 +81,8 @@ constexpr char kFormsHelp[] =
     "  page with charts, --csv or --json; with -o and no form OUT's suffix\n"
     "  chooses: .html or .htm, .csv, .json, .ans, else text.\n"
     "\n"
-    "  -o OUT    write to OUT instead of standard output\n"
+    "  -o OUT    write to OUT instead of standard output (never the file read)\n"
+    "  -         as the file: read standard input\n"
     "Status: 0 done, 1 a file could not be read or written, 2 a bad command line.\n";
 
 enum class Form { Unset, Term, Text, Html, Ansi, Table, Csv, Json };
@@ -310,6 +314,16 @@ int ThisYear() {
   return Today().Year;
 }
 
+// Whether the bytes are a caller store named without --store: the store's
+// header, its version, the records it counts and whole records after them, as no display file
+// begins.
+bool LooksLikeACallerStore(std::string_view bytes) {
+  const visitlog::viewer::StoreListing listing =
+      visitlog::viewer::ReadStoreListing(bytes, ThisYear());
+  return visitlog::viewer::IsCallerStore(listing) && listing.Notes.empty() &&
+         (bytes.size() - visitlog::kStoreHeaderSize) % visitlog::kCallerRecordSize == 0;
+}
+
 // The history's page, CSV, JSON or web page in *out; a status to end with
 // on a wrong date or an archive that cannot be found, else -1. *page is set
 // when the page is to be shown as a display file is.
@@ -424,11 +438,19 @@ int RunViewer(int argc, char** argv) {
     // The page is shown below as a display file is.
     bytes = std::move(made);
     historyData = !historyPage;
+  } else if (options.input == "-") {
+    if (FileFailure failure = visitlog::ReadInputBytes(&bytes)) {
+      Complain("cannot read standard input" + FailurePlaceText(failure));
+      return 1;
+    }
   } else if (FileFailure failure = ReadWhole(options.input, &bytes, &inputHost)) {
     Complain("cannot read " + visitlog::HostTextForPeople(options.input) +
              FailurePlaceText(failure));
     return 1;
   }
+  // The input's name in messages and titles.
+  const std::string inputName = options.input == "-" ? std::string("standard input")
+                                                     : visitlog::HostTextForPeople(options.input);
   // The file shown is never the one written: it is left as it was.
   if (!options.output.empty() && NamesTheSameFile(options.output, inputHost)) {
     Complain("-o " + visitlog::HostTextForPeople(options.output) + " names the input " +
@@ -448,20 +470,32 @@ int RunViewer(int argc, char** argv) {
     out = bytes;
     spreadsheet = options.form == Form::Csv ||
                   (options.form == Form::Unset && EndsWith(options.output, ".csv"));
-  } else if (options.store) {
+  } else if (options.store || (!options.history && LooksLikeACallerStore(bytes))) {
     visitlog::viewer::StoreListing listing = visitlog::viewer::ReadStoreListing(bytes, ThisYear());
     if (!visitlog::viewer::IsCallerStore(listing)) {
-      Complain(visitlog::HostTextForPeople(options.input) + " is not a caller store: " +
+      Complain(inputName + " is not a caller store: " +
                (listing.Notes.empty() ? std::string("no header") : listing.Notes[0]));
       return 1;
     }
-    for (const std::string& note : listing.Notes) {
-      Complain(visitlog::HostTextForPeople(options.input) + ": " + note);
+    // A store named without --store is listed as one all the same; shown
+    // as a display file it would be a screen of stray bytes.
+    if (!options.store && options.form != Form::Unset) {
+      Complain(inputName + " is a caller store, not a display file: list it with --store");
+      return 1;
     }
-    if (options.form == Form::Csv) {
+    for (const std::string& note : listing.Notes) {
+      Complain(inputName + ": " + note);
+    }
+    Form form = options.form;
+    if (form == Form::Unset && !options.output.empty()) {
+      form = EndsWith(options.output, ".csv")    ? Form::Csv
+             : EndsWith(options.output, ".json") ? Form::Json
+                                                 : Form::Table;
+    }
+    if (form == Form::Csv) {
       out = visitlog::viewer::StoreCsv(listing);
       spreadsheet = true;
-    } else if (options.form == Form::Json) {
+    } else if (form == Form::Json) {
       out = visitlog::viewer::StoreJson(listing);
     } else {
       out = visitlog::viewer::StoreTable(listing, options.wide);
@@ -483,7 +517,8 @@ int RunViewer(int argc, char** argv) {
       return 0;
     }
     if (form == Form::Html) {
-      out = visitlog::viewer::RenderHtml(pieces, BaseName(options.input));
+      out = visitlog::viewer::RenderHtml(
+          pieces, options.input == "-" ? inputName : BaseName(options.input));
     } else if (form == Form::Ansi) {
       out = visitlog::viewer::RenderAnsi(pieces);
       // Art viewers take the title, the size and the colours from the
@@ -492,8 +527,11 @@ int RunViewer(int argc, char** argv) {
       char date[16];
       std::snprintf(date, sizeof date, "%04d%02d%02d", today.Year % 10000, today.Month % 100,
                     today.Day % 100);
-      out += visitlog::viewer::AnsiSauce(
-          out, options.history ? std::string("Calls of the board") : BaseName(inputHost), date);
+      out += visitlog::viewer::AnsiSauce(out,
+                                         options.history        ? std::string("Calls of the board")
+                                         : options.input == "-" ? inputName
+                                                                : BaseName(inputHost),
+                                         date);
     } else {
       out = visitlog::viewer::RenderTerminal(pieces, form == Form::Term);
       forPeople = form == Form::Text;

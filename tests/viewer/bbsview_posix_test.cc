@@ -27,9 +27,10 @@ using test_support::RunResult;
 using test_support::RunSetup;
 using test_support::RunVisitlog;
 
-RunResult RunBbsview(const TempTree& tree, std::vector<std::string> arguments) {
+RunResult RunBbsview(const TempTree& tree, std::vector<std::string> arguments,
+                     const std::string& program = std::string(VISITLOG_BINARY_DIR) + "/bbsview") {
   RunSetup setup;
-  setup.Program = std::string(VISITLOG_BINARY_DIR) + "/bbsview";
+  setup.Program = program;
   setup.Directory = tree.Path();
   setup.Arguments = std::move(arguments);
   return RunVisitlog(setup);
@@ -281,6 +282,120 @@ TEST(BbsviewProgram, RefusesToWriteOverItsOwnInput) {
   RunResult other = RunBbsview(tree, {"TODAY.BBS", "-o", "SUB/TODAY.BBS"});
   EXPECT_EQ(other.ExitStatus, 0) << other.Err;
   EXPECT_NE(ReadFileBytes(tree.Join("SUB/TODAY.BBS")).find("14:02"), std::string::npos);
+}
+
+// bbsview with standard input read from `file` in the tree.
+RunResult RunBbsviewReading(const TempTree& tree, const std::string& file,
+                            const std::vector<std::string>& arguments) {
+  std::string line = "exec '" + std::string(VISITLOG_BINARY_DIR) + "/bbsview'";
+  for (const std::string& word : arguments) line += " '" + word + "'";
+  line += " < '" + tree.Join(file) + "'";
+  return RunBbsview(tree, {"-c", line}, "/bin/sh");
+}
+
+// "-" names standard input: each form gives what it gives for the file,
+// its name in titles and messages "standard input".
+TEST(BbsviewProgram, ReadsStandardInputForADash) {
+  TempTree tree("bbsview");
+  WriteFileBytes(tree.Join("TODAY.BBS"), kBulletin);
+  WriteFileBytes(tree.Join("VISITLOG.DAT"), StoreBytes(DayKeyOf(2026, 12, 22), {SampleRecord{}}));
+  WriteFileBytes(tree.Join("EMPTY"), "");
+  struct Case {
+    const char* File;
+    std::vector<std::string> Form;
+  };
+  const std::vector<Case> cases = {
+      {"TODAY.BBS", {"--text"}},
+      {"TODAY.BBS", {"--term"}},
+      {"VISITLOG.DAT", {"--store"}},
+      {"VISITLOG.DAT", {"--store", "--csv"}},
+      {"VISITLOG.DAT", {"--store", "--json"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> named = c.Form;
+    named.push_back(c.File);
+    std::vector<std::string> dashed = c.Form;
+    dashed.push_back("-");
+    const RunResult fromFile = RunBbsview(tree, named);
+    const RunResult fromInput = RunBbsviewReading(tree, c.File, dashed);
+    EXPECT_EQ(fromInput.ExitStatus, 0) << c.File << ": " << fromInput.Err;
+    EXPECT_EQ(fromInput.Out, fromFile.Out) << c.File;
+    EXPECT_NE(fromInput.Out, "") << c.File;
+  }
+  const RunResult html = RunBbsviewReading(tree, "TODAY.BBS", {"-", "-o", "page.html"});
+  EXPECT_EQ(html.ExitStatus, 0) << html.Err;
+  EXPECT_NE(ReadFileBytes(tree.Join("page.html")).find("<title>standard input</title>"),
+            std::string::npos);
+  const RunResult ans = RunBbsviewReading(tree, "TODAY.BBS", {"--ansi", "-"});
+  EXPECT_EQ(ans.Out.substr(0, ans.Out.size() - 128),
+            RunBbsview(tree, {"--ansi", "TODAY.BBS"}).Out.substr(0, ans.Out.size() - 128));
+  EXPECT_EQ(ans.Out.substr(ans.Out.size() - 121, 14), "standard input");
+
+  const RunResult empty = RunBbsviewReading(tree, "EMPTY", {"--text", "-"});
+  EXPECT_EQ(empty.ExitStatus, 0) << empty.Err;
+  const RunResult notStore = RunBbsviewReading(tree, "TODAY.BBS", {"--store", "-"});
+  EXPECT_EQ(notStore.ExitStatus, 1);
+  EXPECT_NE(notStore.Err.find("standard input is not a caller store"), std::string::npos)
+      << notStore.Err;
+  const RunResult closed = RunBbsview(
+      tree, {"-c", "exec '" + std::string(VISITLOG_BINARY_DIR) + "/bbsview' --text - <&-"},
+      "/bin/sh");
+  EXPECT_EQ(closed.ExitStatus, 1);
+  EXPECT_NE(closed.Err.find("cannot read standard input ("), std::string::npos) << closed.Err;
+}
+
+// A caller store named without --store is listed as one, never shown as a
+// screen of its bytes; a display file that merely begins like one is shown.
+TEST(BbsviewProgram, ListsACallerStoreNamedWithoutStore) {
+  TempTree tree("bbsview");
+  const std::string store = StoreBytes(DayKeyOf(2026, 12, 22), {SampleRecord{}});
+  WriteFileBytes(tree.Join("VISITLOG.DAT"), store);
+  // A fresh start of the day keeps the day before's records behind a count of 1.
+  std::string fresh =
+      StoreBytes(DayKeyOf(2026, 12, 23), {SampleRecord{}, SampleRecord{}, SampleRecord{}});
+  fresh[8] = 1;
+  WriteFileBytes(tree.Join("FRESH.DAT"), fresh);
+  WriteFileBytes(tree.Join("VERSION.BBS"), "3.30 is out\r\n@0E@" + std::string(154, '-') + "\r\n");
+
+  const RunResult listed = RunBbsview(tree, {"--store", "VISITLOG.DAT"});
+  ASSERT_EQ(listed.ExitStatus, 0) << listed.Err;
+  for (const char* name : {"VISITLOG.DAT", "visitlog.dat"}) {
+    const RunResult recognised = RunBbsview(tree, {name});
+    EXPECT_EQ(recognised.ExitStatus, 0) << recognised.Err;
+    EXPECT_EQ(recognised.Out, listed.Out);
+    EXPECT_EQ(recognised.Err, "");
+  }
+  const RunResult freshTable = RunBbsview(tree, {"FRESH.DAT"});
+  EXPECT_EQ(freshTable.ExitStatus, 0) << freshTable.Err;
+  EXPECT_EQ(freshTable.Out.rfind("VISITLOG.DAT, version 3.30, day 261223, 1 call\n", 0), 0u)
+      << freshTable.Out;
+
+  // -o's suffix chooses the store's form as it does a display file's.
+  struct Output {
+    const char* Name;
+    std::vector<std::string> Form;
+  };
+  for (const Output& o : std::vector<Output>{
+           {"calls.csv", {"--csv"}}, {"calls.json", {"--json"}}, {"calls.txt", {"--table"}}}) {
+    EXPECT_EQ(RunBbsview(tree, {"VISITLOG.DAT", "-o", o.Name}).ExitStatus, 0) << o.Name;
+    std::vector<std::string> asked = {"--store", "VISITLOG.DAT"};
+    asked.insert(asked.end(), o.Form.begin(), o.Form.end());
+    EXPECT_EQ(ReadFileBytes(tree.Join(o.Name)), RunBbsview(tree, asked).Out) << o.Name;
+  }
+
+  for (const char* form : {"--text", "--term", "--html", "--ansi"}) {
+    const RunResult refused = RunBbsview(tree, {form, "VISITLOG.DAT"});
+    EXPECT_EQ(refused.ExitStatus, 1) << form;
+    EXPECT_NE(refused.Err.find("VISITLOG.DAT is a caller store, not a display file: list it "
+                               "with --store"),
+              std::string::npos)
+        << form << ": " << refused.Err;
+    EXPECT_EQ(refused.Out, "") << form;
+  }
+
+  const RunResult shown = RunBbsview(tree, {"VERSION.BBS"});
+  EXPECT_EQ(shown.ExitStatus, 0) << shown.Err;
+  EXPECT_EQ(shown.Out.rfind("3.30 is out\n", 0), 0u) << shown.Out;
 }
 
 TEST(BbsviewProgram, HelpListsEveryFormAndVersionSaysWhichOne) {
