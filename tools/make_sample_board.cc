@@ -16,13 +16,18 @@
 // written anew; a display file written by an earlier run is removed. Prints
 // the node directories and the commands to run.
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <exception>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "platform/dos_file.h"
+#include "platform/failure.h"
 #include "sample_board.h"
 #include "temp_tree.h"
 
@@ -103,7 +108,28 @@ int Usage() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The store, written as a node writes it: refused while another program
+// (a node's run) holds it, which is then left as it was.
+visitlog::FileFailure WriteStore(const std::string& path, const std::string& bytes) {
+  visitlog::DosFile file;
+  if (visitlog::FileFailure failure =
+          OpenDosFile(path, visitlog::ShareMode::CreateDenyWrite, &file)) {
+    return failure;
+  }
+  const auto data = std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  if (visitlog::FileFailure failure = WriteAt(file, 0, data)) return failure;
+  return CloseDosFile(&file);
+}
+
+int HeldStore(const visitlog::FileFailure& failure) {
+  std::fprintf(stderr,
+               "make_sample_board: cannot write the caller store%s: end the program that holds "
+               "it (a node's run) and make the sample again\n",
+               visitlog::FailurePlaceText(failure).c_str());
+  return 1;
+}
+
+int MakeSampleBoard(int argc, char** argv) {
   std::string dir;
   int nodes = 3;
   char drive = 0;
@@ -139,6 +165,17 @@ int main(int argc, char** argv) {
   setup.ExclusionList =
       "; Callers kept out of the display file: U: name, P: user text, N: node\r\n"
       "U:TROUBLE MAKER\r\n";
+  // A store another program holds is refused before anything is written.
+  const std::string store =
+      (std::filesystem::path(root) / "WC" / "DATA" / "VISITLOG.DAT").make_preferred().string();
+  bool held = false;
+  if (std::filesystem::exists(store)) {
+    if (visitlog::FileFailure failure =
+            visitlog::ProbeDosFile(store, visitlog::ShareMode::CreateDenyWrite, &held);
+        failure && held) {
+      return HeldStore(failure);
+    }
+  }
   SampleBoard board = visitlog::tools::BuildSampleBoard(root, setup);
   // A sample made again starts with no bulletin of an earlier run.
   for (int conference = 0; conference <= setup.HighestConference; ++conference) {
@@ -172,10 +209,13 @@ int main(int argc, char** argv) {
     call.Record.LogoffTime = Hhmm(Ago(nowMinutes, call.EndedAgo));
     records.push_back(call.Record);
   }
-  visitlog::tools::WriteFileBytes(
-      board.StorePath(),
-      visitlog::tools::StoreBytes(
-          visitlog::tools::DayKeyOf(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday), records));
+  if (visitlog::FileFailure failure =
+          WriteStore(board.StorePath(),
+                     visitlog::tools::StoreBytes(
+                         visitlog::tools::DayKeyOf(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday),
+                         records))) {
+    return HeldStore(failure);
+  }
 
   // Each node's caller has just logged off; the second node's call ended by
   // a dropped carrier.
@@ -220,4 +260,14 @@ int main(int argc, char** argv) {
   std::printf("\nThe display file it writes: %s\n",
               Shown(board.DisplayDir(0) + "/TODAY.BBS").c_str());
   return 0;
+}
+
+int main(int argc, char** argv) {
+  try {
+    return MakeSampleBoard(argc, argv);
+  } catch (const std::exception& error) {
+    // A board file that cannot be written: said, not an abort.
+    std::fprintf(stderr, "make_sample_board: %s\n", error.what());
+    return 1;
+  }
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "file_holder.h"
+#include "program_command.h"
 #include "sample_board.h"
 #include "support/run_binary.h"
 #include "temp_tree.h"
@@ -158,6 +160,43 @@ TEST(MakeSampleBoardTest, MadeAgainTheBoardHasNoEarlierBulletin) {
   tools::WriteFileBytes(bulletin, "an earlier run's list\r\n");
   ASSERT_EQ(test_support::RunVisitlog(make).ExitStatus, 0);
   EXPECT_FALSE(tools::FileExists(bulletin));
+}
+
+// Made again while a node's run holds the store: a message and status 1,
+// the store as the run has it; a board file that cannot be written is said
+// the same way, never an abort.
+TEST(MakeSampleBoardTest, AHeldStoreOrAnUnwritableFileIsAMessage) {
+  tools::TempTree tree;
+  test_support::RunSetup make;
+  make.Program = kTool;
+  make.Arguments = {tree.Join("board")};
+  ASSERT_EQ(test_support::RunVisitlog(make).ExitStatus, 0);
+  const std::string store = tree.Join("board") + "/WC/DATA/VISITLOG.DAT";
+  tools::WriteFileBytes(store, "the run's store");
+  {
+    const tools::ProgramCommand holder =
+        tools::ParseProgramCommand(std::string(VISITLOG_BINARY_DIR) + "/hold_file");
+    tools::FileHolder update(holder, store, "update");
+    ASSERT_TRUE(update.Holds()) << update.Answer();
+    const test_support::RunResult held = test_support::RunVisitlog(make);
+    EXPECT_EQ(held.ExitStatus, 1) << held.Err;
+    EXPECT_EQ(held.Signal, 0);
+    EXPECT_NE(held.Err.find("make_sample_board: cannot write the caller store (host path " + store +
+                            ": "),
+              std::string::npos)
+        << held.Err;
+    EXPECT_NE(held.Err.find("end the program that holds it"), std::string::npos) << held.Err;
+  }
+  EXPECT_EQ(tools::ReadFileBytes(store), "the run's store");
+
+  const std::string users = tree.Join("board") + "/WC/DATA/ALLUSERS.DAT";
+  std::filesystem::remove(users);
+  std::filesystem::create_directory(users);
+  const test_support::RunResult blocked = test_support::RunVisitlog(make);
+  EXPECT_EQ(blocked.ExitStatus, 1) << blocked.Err;
+  EXPECT_EQ(blocked.Signal, 0);
+  EXPECT_NE(blocked.Err.find("make_sample_board: cannot write "), std::string::npos) << blocked.Err;
+  EXPECT_EQ(blocked.Err.find("terminate"), std::string::npos) << blocked.Err;
 }
 
 TEST(MakeSampleBoardTest, RefusesAMissingDirectoryOrBadNodeCount) {
