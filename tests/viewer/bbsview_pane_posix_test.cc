@@ -86,6 +86,34 @@ TEST_F(BbsviewPaneTest, PagesWithAnyKeyAndWaitsWithTheTerminalInKeyMode) {
   ExpectSaneTerminal(pane);
 }
 
+// Every key a terminal sends as a sequence (cursor, page, function keys)
+// turns the page as any key does, and none of its bytes reach the shell.
+TEST_F(BbsviewPaneTest, KeysSentAsSequencesTurnThePageAndLeaveNothing) {
+  for (const char* key : {"Down", "Right", "PageDown", "Home", "Delete", "F1", "F12"}) {
+    std::filesystem::remove(dir_ + "/ended.txt");
+    TmuxPane pane(Command());
+    ASSERT_TRUE(pane.WaitForText("-- more --", 10)) << key << "\n" << pane.Capture();
+    SettingsOnceThey(pane, "-icanon");
+    pane.SendKeys({key});
+    ASSERT_TRUE(pane.WaitForText("line 48", 10)) << key << "\n" << pane.Capture();
+    pane.SendKeys({key});
+    ASSERT_TRUE(WaitForEnd(10)) << key << "\n" << pane.Capture();
+    ASSERT_TRUE(pane.WaitForText("after", 5)) << key << "\n" << pane.Capture();
+    EXPECT_EQ(Status(), "0\n") << key;
+    const std::string screen = pane.Capture();
+    EXPECT_NE(screen.find("line 60"), std::string::npos) << key << "\n" << screen;
+    // Nothing typed at the shell after the program: the line below "after" is empty.
+    const std::vector<std::string> rows = Rows(screen);
+    size_t after = 0;
+    while (after < rows.size() && rows[after] != "after") ++after;
+    ASSERT_LT(after, rows.size()) << screen;
+    for (size_t row = after + 1; row < rows.size(); ++row) {
+      EXPECT_EQ(rows[row], "") << key << ": row " << row << "\n" << screen;
+    }
+    ExpectSaneTerminal(pane);
+  }
+}
+
 TEST_F(BbsviewPaneTest, QEscAndCtrlCAtAPromptStop) {
   for (const char* key : {"q", "Q", "Escape", "C-c"}) {
     std::filesystem::remove(dir_ + "/ended.txt");
