@@ -145,6 +145,39 @@ TEST_F(WineViewerTest, PagesALongFileAndStopsAtQ) {
   ExpectSaneTerminal(pane);
 }
 
+// The cursor and page keys do what --help says of every key: each shows
+// the next page (Up too, there is no scrolling back), and nothing of them
+// is left for the shell.
+TEST_F(WineViewerTest, CursorAndPageKeysShowTheNextPage) {
+  std::string bbs;
+  for (int line = 1; line <= 60; ++line) {
+    bbs += "line " + std::string(line < 10 ? "0" : "") + std::to_string(line) + "\r\n";
+  }
+  tools::WriteFileBytes(dir_ + "/LONG.BBS", bbs);
+  for (const char* key : {"Up", "Down", "PageDown"}) {
+    std::filesystem::remove(dir_ + "/ended.txt");
+    TmuxPane pane(Command(dir_ + "/LONG.BBS"));
+    ASSERT_TRUE(pane.WaitForText("-- more --", kWineStartSeconds)) << key << "\n" << pane.Capture();
+    pane.SendKeys({key});
+    ASSERT_TRUE(pane.WaitForText("line 48", 20)) << key << "\n" << pane.Capture();
+    ASSERT_TRUE(pane.WaitForText("-- more --", 5)) << key << "\n" << pane.Capture();
+    pane.SendKeys({key});
+    ASSERT_TRUE(WaitForEnd(20)) << key << "\n" << pane.Capture();
+    ASSERT_TRUE(pane.WaitForText("after", 5)) << key << "\n" << pane.Capture();
+    EXPECT_EQ(tools::ReadFileBytes(dir_ + "/status.txt"), "0\n") << key;
+    const std::string screen = pane.Capture();
+    EXPECT_NE(screen.find("line 60"), std::string::npos) << key << "\n" << screen;
+    const std::vector<std::string> rows = Rows(screen);
+    size_t after = 0;
+    while (after < rows.size() && rows[after] != "after") ++after;
+    ASSERT_LT(after, rows.size()) << screen;
+    for (size_t row = after + 1; row < rows.size(); ++row) {
+      EXPECT_EQ(rows[row], "") << key << ": row " << row << "\n" << screen;
+    }
+    ExpectSaneTerminal(pane);
+  }
+}
+
 TEST_F(WineViewerTest, EscAndCtrlCAtAPromptStopAsQDoes) {
   std::string bbs;
   for (int line = 1; line <= 60; ++line) bbs += "line " + std::to_string(line) + "\r\n";
