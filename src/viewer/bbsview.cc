@@ -483,9 +483,8 @@ int RunViewer(int argc, char** argv) {
       Complain(inputName + " is a caller store, not a display file: list it with --store");
       return 1;
     }
-    for (const std::string& note : listing.Notes) {
-      Complain(inputName + ": " + note);
-    }
+    const std::string notePrefix = inputName + ": ";
+    for (const std::string& note : listing.Notes) Complain(notePrefix + note);
     Form form = options.form;
     if (form == Form::Unset && !options.output.empty()) {
       form = EndsWith(options.output, ".csv")    ? Form::Csv
