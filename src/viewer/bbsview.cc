@@ -178,6 +178,24 @@ bool EndsWith(const std::string& text, std::string_view tail) {
   return true;
 }
 
+// Whether the output's name leads to a day's file of the archive in the
+// host directory `archive` (VLyymmdd.DAT, in any case), there or not yet.
+bool NamesAnArchiveDay(const std::string& output, const std::string& archive) {
+  std::string outputHost;
+  if (archive.empty() || visitlog::ResolveDosPath(output, &outputHost)) return false;
+  const std::filesystem::path path(outputHost);
+  const std::string name = path.filename().string();
+  if (name.size() != 12 || (name[0] != 'V' && name[0] != 'v') ||
+      (name[1] != 'L' && name[1] != 'l') || !EndsWith(name, ".dat")) {
+    return false;
+  }
+  for (size_t i = 2; i < 8; ++i) {
+    if (name[i] < '0' || name[i] > '9') return false;
+  }
+  std::error_code error;
+  return std::filesystem::equivalent(path.parent_path(), archive, error) && !error;
+}
+
 // Page by page on a terminal: "@CLS@" clears it, "@PAUSE@" and every full
 // screen (unless "@NOPAUSE@" came) wait for a key.
 void ShowInteractive(const std::vector<BbsPiece>& pieces, bool colour) {
@@ -380,6 +398,11 @@ int MakeHistory(const Options& options, std::string* out, bool* page) {
   const std::vector<visitlog::viewer::DayCalls> days =
       visitlog::viewer::ReadHistoryDays(directory, from, to, store, today.Year, &notes);
   for (const std::string& note : notes) Complain(note);
+  if (!options.output.empty() && NamesAnArchiveDay(options.output, directory)) {
+    Complain("-o " + visitlog::HostTextForPeople(options.output) +
+             " names a day of the archive the history reads: choose another file");
+    return 1;
+  }
   if (!options.output.empty() && NamesTheSameFile(options.output, storeHost)) {
     Complain("-o " + visitlog::HostTextForPeople(options.output) +
              " names the caller store the history reads: choose another file");

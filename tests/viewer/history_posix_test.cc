@@ -169,5 +169,43 @@ TEST_F(HistoryProgramTest, RefusesWhatItCannotDo) {
   }
 }
 
+// -o naming a file the history reads (the store, a day of the archive, in
+// any case, there or not yet) is refused and the file left as it was.
+TEST_F(HistoryProgramTest, RefusesToWriteOverWhatItReads) {
+  const std::string archive = board_.DataDir + "/ARCHIVE";
+  const std::string store = tools::StoreBytes(261231, tools::SampleMonth(2026, 12).back().Records);
+  WriteFileBytes(board_.StorePath(), store);
+  const std::string day = ReadFileBytes(archive + "/VL261220.DAT");
+  const struct {
+    std::vector<std::string> Arguments;
+    std::string Directory;
+    const char* Says;
+  } cases[] = {
+      {{"--history", archive, "--csv", "-o", archive + "/VL261220.DAT"},
+       tree_.Path(),
+       "names a day of the archive"},
+      {{"--history", archive, "-o", archive + "/vl261220.dat"},
+       tree_.Path(),
+       "names a day of the archive"},
+      {{"--history", archive, "--json", "-o", archive + "/VL261101.DAT"},
+       tree_.Path(),
+       "names a day of the archive"},
+      {{"--history", "--csv", "-o", board_.StorePath()},
+       board_.NodeDir(1),
+       "names the caller store the history reads"},
+  };
+  for (const auto& c : cases) {
+    RunResult run = Run(c.Arguments, c.Directory);
+    EXPECT_EQ(run.ExitStatus, 1) << c.Says << ": " << run.Err;
+    EXPECT_NE(run.Err.find(c.Says), std::string::npos) << run.Err;
+  }
+  EXPECT_EQ(ReadFileBytes(archive + "/VL261220.DAT"), day);
+  EXPECT_FALSE(tools::FileExists(archive + "/VL261101.DAT"));
+  EXPECT_EQ(ReadFileBytes(board_.StorePath()), store);
+  RunResult beside =
+      Run({"--history", archive, "--csv", "-o", archive + "/calls.csv"}, tree_.Path());
+  EXPECT_EQ(beside.ExitStatus, 0) << beside.Err;
+}
+
 }  // namespace
 }  // namespace visitlog::viewer
