@@ -711,6 +711,74 @@ def midnight_clock(round_number, node, nodes):
     return clock
 
 
+# A run of the race still going after this is ended by the race itself:
+# the program's own wait for a held file is bounded at 60 s.
+RACE_RUN_BOUND = 120
+
+
+def start_race_run(config, board, node, env):
+    return subprocess.Popen([config.visitlog, "TODAY", "-q"], cwd=board.node_dir(node), env=env,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT)
+
+
+def finish_race_run(config, process, bound_killed, name):
+    """The run's exit status and output (its standard error with it), or
+    None and the output so far when the race had to end it at its bound."""
+    try:
+        out = process.communicate(timeout=RACE_RUN_BOUND)[0].decode("latin-1")
+        status = process.returncode
+    except subprocess.TimeoutExpired:
+        process.kill()
+        out = process.communicate()[0].decode("latin-1")
+        bound_killed.append("%s: still going after %d s, ended by the race; its output: %s" % (
+            name, RACE_RUN_BOUND, out.strip().replace("\n", " / ") or "none"))
+        status = None
+    if config.midnight:
+        remove_faketime_leftovers(process.pid)
+    return status, out
+
+
+def clock_library_refused(out):
+    """Whether a run's output is only the clock library's refusal to start
+    (its shared memory for this process id already there): the program
+    never ran."""
+    lines = [line for line in out.splitlines() if line.strip()]
+    return bool(lines) and all(line.startswith("libfaketime:") for line in lines)
+
+
+def reported_run(board, node, name, out):
+    """A run that ended in a report: the report's line, whether it is the
+    store held beyond the program's wait, and whether the node's DOOR.SYS
+    still names the caller for the board's next run."""
+    line = out.strip().splitlines()[-1] if out.strip() else ""
+    held = "on accessing VISITLOG.DAT" in out
+    try:
+        with open(os.path.join(board.node_dir(node), "DOOR.SYS"), "rb") as f:
+            kept = f.read().split(b"\r\n")[DOOR_NAME_LINE - 1] == name.upper().encode()
+    except (OSError, IndexError):
+        kept = False
+    return {"name": name, "node": node, "line": line, "held": held, "kept": kept}
+
+
+def log_reports(path, start):
+    """How many runs of each node the run log shows ending in a report of
+    the store, from byte `start` on."""
+    counts = {}
+    if not path or not os.path.exists(path):
+        return counts
+    with open(path, "rb") as f:
+        f.seek(start)
+        for line in f.read().decode("latin-1").splitlines():
+            fields = line.split(" | ")
+            if len(fields) >= 2 and fields[1].startswith("not recorded; report") and \
+                    "VISITLOG.DAT" in fields[1]:
+                node = fields[0].rsplit("node ", 1)[-1]
+                if node.isdigit():
+                    counts[int(node)] = counts.get(int(node), 0) + 1
+    return counts
+
+
 def command_race(config):
     """Linux nodes in rounds (all started at once) against Windows nodes
     appending without pause, for a given time; then every caller is in the
@@ -725,9 +793,14 @@ def command_race(config):
                           "Smb M" if config.midnight else "Smb A")
                  for k in range(config.smb_nodes)]
     expected, reports, failed_runs, rounds, linux_runs = [], [], 0, 0, 0
+    # Runs that the clock library refused to start, run again; runs this
+    # race ended at its own time bound; each with what it printed.
+    not_started, bound_killed, failures = [], [], []
+    log_start = os.path.getsize(config.log) if config.log and os.path.exists(config.log) else 0
+    reported_nodes = {}
     while time.monotonic() < deadline:
         rounds += 1
-        processes = []
+        runs = []
         for node in range(1, config.linux_nodes + 1):
             name = ("Midnight R%d N%d" if config.midnight else "Linux R%d N%d") % (rounds, node)
             env = dict(os.environ, WCNODEID=str(node))
@@ -740,18 +813,25 @@ def command_race(config):
                 board.set_caller(node, name)
             if config.log:
                 env["VISITLOG_LOG"] = config.log
-            processes.append((name, subprocess.Popen(
-                [config.visitlog, "TODAY", "-q"], cwd=board.node_dir(node), env=env,
-                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)))
-        for name, process in processes:
-            out = process.communicate(timeout=120)[0].decode("latin-1")
-            if config.midnight:
-                remove_faketime_leftovers(process.pid)
+            runs.append((node, name, env, start_race_run(config, board, node, env)))
+        for node, name, env, process in runs:
+            status, out = finish_race_run(config, process, bound_killed, name)
+            if status is not None and status != 0 and clock_library_refused(out):
+                # Before the program began (a stale shared-memory file of an
+                # ended process with this process id): the call is run again.
+                not_started.append("%s: status %d: %s" % (name, status, out.strip()))
+                status, out = finish_race_run(
+                    config, start_race_run(config, board, node, env), bound_killed, name)
             linux_runs += 1
-            if process.returncode != 0:
+            if status is None:
+                continue
+            if status != 0:
                 failed_runs += 1
+                failures.append("%s (node %d) ended with status %d; its output: %s" % (
+                    name, node, status, out.strip().replace("\n", " / ") or "none"))
             if ">> Line" in out or "ERROR" in out:
-                reports.append("%s: %s" % (name, out.strip().splitlines()[-1]))
+                reports.append(reported_run(board, node, name, out))
+                reported_nodes[node] = reported_nodes.get(node, 0) + 1
             else:
                 expected.append(name)
     for appender in appenders:
@@ -785,23 +865,51 @@ def command_race(config):
         whole = whole and kept_length == STORE_HEADER + STORE_RECORD * kept_count
     twice += [n for n, times in seen.items() if times > 1 and n not in twice and n in racers]
     missing = [n for n in expected + smb_appended if seen.get(n.lower(), 0) == 0]
-    known = {n.lower() for n in expected + smb_appended + initial}
+    ended = [line.split(":", 1)[0] for line in bound_killed]
+    known = {n.lower() for n in expected + smb_appended + initial + ended}
     unknown = [n for n in seen if n not in known]
-    sound = (not missing and not twice and not unknown and not reports and not errors and
-             failed_runs == 0 and whole and version == b"3.30")
+    # A run that ended in a report of the store held beyond the program's
+    # wait stored nothing, kept its caller in DOOR.SYS for the board's next
+    # run and told the run log: not a lost caller. Any other report, or one
+    # whose caller was stored anyway, or that the run log does not show, is.
+    logged = log_reports(config.log, log_start)
+    for node, times in reported_nodes.items():
+        if logged.get(node, 0) < times:
+            for report in reports:
+                if report["node"] == node:
+                    report["unlogged"] = True
+    wrong_reports = [r for r in reports if not r["held"] or not r["kept"] or
+                     seen.get(r["name"].lower(), 0) != 0 or r.get("unlogged")]
+    sound = (not missing and not twice and not unknown and not wrong_reports and not errors and
+             failed_runs == 0 and not bound_killed and whole and version == b"3.30")
     if config.midnight:
         print("race: across midnight, %d days kept beside the store (%s)" % (
             len(kept_files), ", ".join(os.path.basename(p) for p in kept_files)))
         sound = sound and len(kept_files) >= 3
-    print("race: %d rounds of %d Linux nodes (%d runs, %d recorded, %d reports, %d failed exits) "
-          "and %d Windows nodes (%d appends, %d refused opens) for %.1f s" % (
+    print("race: %d rounds of %d Linux nodes (%d runs, %d recorded, %d reports, %d failed exits, "
+          "%d run again after the clock library refused to start them, %d ended at the race's "
+          "%d s bound) and %d Windows nodes (%d appends, %d refused opens) for %.1f s" % (
               rounds, config.linux_nodes, linux_runs, len(expected), len(reports), failed_runs,
-              config.smb_nodes, len(smb_appended), smb_refusals, seconds))
+              len(not_started), len(bound_killed), RACE_RUN_BOUND, config.smb_nodes,
+              len(smb_appended), smb_refusals, seconds))
     print("race: store count %d, %d bytes (%s), %d callers missing, %d twice, %d unknown" % (
         count, length, "whole records" if whole else "NOT the counted records", len(missing),
         len(twice), len(unknown)))
-    for line in reports[:5] + errors:
+    for report in reports:
+        rightly = report not in wrong_reports
+        print("race: %s ended in a report (%s): %s" % (
+            report["name"], "the store held beyond the wait, caller kept in DOOR.SYS, not "
+            "stored, in the run log: not lost" if rightly else "WRONG: " + ", ".join(
+                what for what, bad in (
+                    ("not the store held", not report["held"]),
+                    ("DOOR.SYS does not keep the caller", not report["kept"]),
+                    ("the caller stored", seen.get(report["name"].lower(), 0) != 0),
+                    ("not in the run log", report.get("unlogged"))) if bad),
+            report["line"]))
+    for line in not_started + bound_killed + failures + errors:
         print("race: " + line)
+    for name in missing[:10]:
+        print("race: missing %s" % name)
     if config.expect_loss:
         # The control: without Samba mapping SMB locks to POSIX locks the two
         # kinds do not see each other, and the check must see callers lost.
@@ -813,9 +921,10 @@ def command_race(config):
     if sound:
         print("sound: %d callers, every one once" % (len(expected) + len(smb_appended)))
     else:
-        print("LOSS: %d callers, %d missing, %d twice, %d unknown, %d reports" % (
-            len(expected) + len(smb_appended), len(missing), len(twice), len(unknown),
-            len(reports)))
+        print("LOSS: %d callers, %d missing, %d twice, %d unknown, %d wrong reports, "
+              "%d failed exits, %d ended at the bound" % (
+                  len(expected) + len(smb_appended), len(missing), len(twice), len(unknown),
+                  len(wrong_reports), failed_runs, len(bound_killed)))
     return sound
 
 

@@ -31,12 +31,18 @@
 #                                                shares' races a half and a
 #                                                third of it)
 #
+# SMB_NODES_STEPS="board midnight race,board cut" runs only the steps named
+# (as they are printed), on boards of their own as always.
+#
 # Ends with "smb_nodes: N passed, M failed".
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/need-packages.sh
 label=smb_nodes
 race_seconds=${1:-60}
+only_steps=${SMB_NODES_STEPS:-}
+# Whether step NAME is to run: all of them, or those SMB_NODES_STEPS names.
+wanted() { [ -z "$only_steps" ] || [[ ",$only_steps," == *",$1,"* ]]; }
 
 # Samba's server, and impacket for the Windows nodes' side of the wire: a
 # Debian-packaged SMB2 client library that lets a request be built field by
@@ -212,6 +218,7 @@ echo "$label: smbd $(smbd --version | sed 's/^Version //') on 127.0.0.1:$port (p
 run_step() {
   local name=$1 share=$2
   shift 2
+  wanted "$name" || return 0
   local log status
   log=$(timeout 600 $python tools/smb_node.py --port "$port" --user "$user" \
     --password "$password" --hold-file "$build/hold_file" --visitlog "$build/visitlog" \
@@ -242,6 +249,7 @@ fresh_call() {  # fresh_call N: node 1's DOOR.SYS a call of its own, ended now
 }
 store_reader() { "$build/hold_file" "$work/board/WC/DATA/VISITLOG.DAT" reader </dev/null; }
 cut_connection() {
+  wanted "board cut" || return 0
   local holder cut_at freed="" recorded="" answer log="$work/cut.log"
   $sudo ip netns exec "$cut_ns" timeout 300 $python tools/smb_node.py --host "$cut_host" --port "$port" \
     --user "$user" --password "$password" --hold-file "$build/hold_file" --share board \
