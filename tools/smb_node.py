@@ -908,7 +908,7 @@ def command_race(config):
             report["line"]))
     for line in not_started + bound_killed + failures + errors:
         print("race: " + line)
-    for name in missing[:10]:
+    for name in [] if config.expect_loss else missing[:10]:
         print("race: missing %s" % name)
     if config.expect_loss:
         # The control: without Samba mapping SMB locks to POSIX locks the two
