@@ -18,9 +18,11 @@
 // files once each and writes two bytes (bench/minimal_open.cc), and one that
 // does the file work every correct run must do, the same opens, locks, reads
 // and bytes written (bench/minimal_run.cc; the target applies to this one);
-// and 256 runs started at once on a store of 10,000
+// a new day's run on a million records of yesterday against the quiet run
+// of as many of today; and 256 runs started at once on a store of 10,000
 // records. The programs are looked for beside this one.
-// --quick stops at 100,000 records and starts 64 runs at once.
+// --quick stops at 100,000 records (the new day's run too) and starts 64
+// runs at once.
 #include <fcntl.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -33,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -176,6 +179,34 @@ void RunsAtOnce(const std::string& visitlog, int nodes, int records) {
               Verdict(lost == 0 && reports == 0 && failedRuns == 0));
 }
 
+// A new day's run: node 1's run on a store of yesterday's `records`, no
+// two alike, which keeps them in the day archive (made afresh each time)
+// before the store starts for today; interleaved with it the quiet run of
+// the same size, a store of today. Prints both and their ratios.
+void NewDayRun(const std::string& visitlog, int records) {
+  TempTree tree("visitlog-bench");
+  SampleBoard board = BuildSampleBoard(tree.Path(), SampleBoardSetup());
+  const std::string archive = board.DataDir + "/ARCHIVE";
+  std::vector<Measure> newDay, quiet;
+  for (int r = 0; r < 5; ++r) {
+    std::filesystem::remove_all(archive);
+    WriteFileBytes(board.StorePath(), YesterdayStoreBytes(records));
+    WriteFreshDoorSys(board, 1);
+    newDay.push_back(RunOnce({visitlog, "TODAY", "-q"}, board.NodeDir(1)));
+    WriteFileBytes(board.StorePath(), TodayStoreBytes(records));
+    WriteFreshDoorSys(board, 1);
+    quiet.push_back(RunOnce({visitlog, "TODAY", "-q"}, board.NodeDir(1)));
+  }
+  const Measure kept = Summary(newDay);
+  const Measure plain = Summary(quiet);
+  std::printf(
+      "new day on %d records of yesterday (each kept in the archive): visitlog %.2f ms, %ld KiB; "
+      "quiet run of today's %d records %.2f ms, %ld KiB; ratio time %.2f, memory %.2f%s\n",
+      records, kept.Seconds * 1e3, kept.MaxRssKiB, records, plain.Seconds * 1e3, plain.MaxRssKiB,
+      MedianRatio(newDay, quiet), static_cast<double>(kept.MaxRssKiB) / plain.MaxRssKiB,
+      kept.Status == 0 && plain.Status == 0 ? "" : "  (exit status not 0)");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -299,6 +330,7 @@ int main(int argc, char** argv) {
       Verdict(slowest <= 1.25 * fastest), slowest / fastest,
       Verdict(memory <= 1.10 && memory >= 0.90), Verdict(emptyRunRatio <= 1.10), emptyRunRatio);
 
+  NewDayRun(visitlog, quick ? 100000 : 1000000);
   RunsAtOnce(visitlog, quick ? 64 : 256, 10000);
   return 0;
 }

@@ -1,9 +1,11 @@
 #include "store/day_archive.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 #include "base/error_handling.h"
 #include "base/guarded_file.h"
@@ -34,6 +36,64 @@ std::string DirectoryOf(std::string_view path) {
 
 std::string_view RecordAt(std::span<const uint8_t> records, size_t k) {
   return {reinterpret_cast<const char*>(records.data()) + k * kCallerRecordSize, kCallerRecordSize};
+}
+
+// Short runs of new records are written in blocks of about this size.
+constexpr size_t kWriteBlockSize = size_t{64} * 1024;
+
+// A record's place in the union: the archive's records first, then the
+// store's. Slot 0 of the table is empty, so a slot holds the place plus 1.
+template <typename Slot>
+class RecordTable {
+ public:
+  RecordTable(std::span<const uint8_t> held, std::span<const uint8_t> records, size_t places)
+      : held_(held), records_(records), heldCount_(held.size() / kCallerRecordSize) {
+    size_t size = 16;
+    while (size < places * 2) size *= 2;
+    slots_.assign(size, 0);
+  }
+
+  // Puts the record at `place` in the table; false when a record of the
+  // same 77 bytes is there already.
+  bool Insert(size_t place) {
+    const std::string_view record = At(place);
+    const size_t mask = slots_.size() - 1;
+    size_t slot = std::hash<std::string_view>()(record) & mask;
+    while (slots_[slot] != 0) {
+      const std::string_view there = At(static_cast<size_t>(slots_[slot] - 1));
+      if (std::memcmp(there.data(), record.data(), kCallerRecordSize) == 0) return false;
+      slot = (slot + 1) & mask;
+    }
+    slots_[slot] = static_cast<Slot>(place + 1);
+    return true;
+  }
+
+ private:
+  std::string_view At(size_t place) const {
+    return place < heldCount_ ? RecordAt(held_, place) : RecordAt(records_, place - heldCount_);
+  }
+
+  std::span<const uint8_t> held_;
+  std::span<const uint8_t> records_;
+  size_t heldCount_;
+  std::vector<Slot> slots_;
+};
+
+template <typename Slot>
+std::vector<RecordRun> NewRecords(std::span<const uint8_t> held, size_t heldCount,
+                                  std::span<const uint8_t> records, size_t count) {
+  RecordTable<Slot> table(held, records, heldCount + count);
+  for (size_t k = 0; k < heldCount; ++k) table.Insert(k);
+  std::vector<RecordRun> runs;
+  for (size_t k = 0; k < count; ++k) {
+    if (!table.Insert(heldCount + k)) continue;
+    if (!runs.empty() && runs.back().First + runs.back().Count == k) {
+      ++runs.back().Count;
+    } else {
+      runs.push_back({k, 1});
+    }
+  }
+  return runs;
 }
 
 // The archive's count as a store's header gives it: a header of the day
@@ -118,20 +178,14 @@ std::string ArchivePath(const DayArchive& archive, int32_t dayKey) {
   return path + ArchiveFileName(dayKey);
 }
 
-std::vector<uint8_t> RecordsToAdd(std::span<const uint8_t> held, std::span<const uint8_t> records) {
-  std::unordered_set<std::string_view> seen;
+std::vector<RecordRun> RecordsToAdd(std::span<const uint8_t> held,
+                                    std::span<const uint8_t> records) {
   const size_t heldCount = held.size() / kCallerRecordSize;
   const size_t count = records.size() / kCallerRecordSize;
-  seen.reserve(heldCount + count);
-  for (size_t k = 0; k < heldCount; ++k) seen.insert(RecordAt(held, k));
-  std::vector<uint8_t> added;
-  for (size_t k = 0; k < count; ++k) {
-    const std::string_view record = RecordAt(records, k);
-    if (seen.insert(record).second) {
-      added.insert(added.end(), record.begin(), record.end());
-    }
+  if (heldCount + count < UINT32_MAX) {
+    return NewRecords<uint32_t>(held, heldCount, records, count);
   }
-  return added;
+  return NewRecords<uint64_t>(held, heldCount, records, count);
 }
 
 DayKept KeepDay(const DayArchive& archive, int32_t dayKey, std::span<const uint8_t> records) {
@@ -155,8 +209,9 @@ DayKept KeepDay(const DayArchive& archive, int32_t dayKey, std::span<const uint8
   const std::vector<uint8_t> held =
       ReadArchived(file, name, dayKey, location::kArchiveRead, &headerWhole);
   const int64_t heldCount = static_cast<int64_t>(held.size() / kCallerRecordSize);
-  const std::vector<uint8_t> added = RecordsToAdd(held, records);
-  kept.Added = static_cast<int64_t>(added.size() / kCallerRecordSize);
+  const std::vector<RecordRun> added = RecordsToAdd(held, records);
+  kept.Added = 0;
+  for (const RecordRun& run : added) kept.Added += static_cast<int64_t>(run.Count);
   kept.Total = heldCount + kept.Added;
   if (kept.Total > INT32_MAX) {
     ReportErrorLine(location::kArchiveRecordWrite, FailureOn(file, kDiskFull), name);
@@ -180,7 +235,31 @@ DayKept KeepDay(const DayArchive& archive, int32_t dayKey, std::span<const uint8
   if (!headerWhole) writeHeader(heldCount);
   if (!added.empty()) {
     Guarded<Handler::DayArchiveError>(location::kArchiveRecordWrite, name, [&] {
-      if (FileFailure failure = WriteAt(file, CallerRecordOffset(heldCount), added)) return failure;
+      // A long run straight from the store's records; short ones gathered
+      // in a block first, so that scattered records take few writes.
+      int64_t at = heldCount;
+      std::vector<uint8_t> block;
+      auto writeBlock = [&]() -> FileFailure {
+        if (block.empty()) return {};
+        FileFailure failure = WriteAt(file, CallerRecordOffset(at), block);
+        at += static_cast<int64_t>(block.size() / kCallerRecordSize);
+        block.clear();
+        return failure;
+      };
+      for (const RecordRun& run : added) {
+        const std::span<const uint8_t> bytes =
+            records.subspan(run.First * kCallerRecordSize, run.Count * kCallerRecordSize);
+        if (block.size() + bytes.size() > kWriteBlockSize) {
+          if (FileFailure failure = writeBlock()) return failure;
+        }
+        if (bytes.size() >= kWriteBlockSize) {
+          if (FileFailure failure = WriteAt(file, CallerRecordOffset(at), bytes)) return failure;
+          at += static_cast<int64_t>(run.Count);
+        } else {
+          block.insert(block.end(), bytes.begin(), bytes.end());
+        }
+      }
+      if (FileFailure failure = writeBlock()) return failure;
       return FlushDosFile(file);
     });
     writeHeader(kept.Total);

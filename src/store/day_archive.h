@@ -10,6 +10,7 @@
 // while keeping leaves nothing that the next run's keeping would double.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -69,9 +70,19 @@ bool ReadArchivedDay(const DayArchive& archive, int32_t dayKey, std::vector<uint
 // next keeping of the day adds none of them twice.
 bool RemoveArchivedDay(const DayArchive& archive, int32_t dayKey);
 
+// A run of neighbouring records: the first one's index and how many.
+struct RecordRun {
+  size_t First = 0;
+  size_t Count = 0;
+  bool operator==(const RecordRun&) const = default;
+};
+
 // The records of `records` that are not in `held` and not earlier in
-// `records` itself, in their order: the union's new part.
-std::vector<uint8_t> RecordsToAdd(std::span<const uint8_t> held, std::span<const uint8_t> records);
+// `records` itself, in their order, as runs of neighbouring records: the
+// union's new part. The records are not copied: besides the runs it takes
+// one table of record places, twice their number.
+std::vector<RecordRun> RecordsToAdd(std::span<const uint8_t> held,
+                                    std::span<const uint8_t> records);
 
 // Whether day key `later` is a later day than `earlier` (two-digit years,
 // taken within fifty years either way, so 101 is later than 991231).

@@ -89,7 +89,24 @@ TEST_F(DayArchiveTest, KeepsTheStoresDayAsAUnionOfWholeRecords) {
   const auto d = Call("DI DRAPER", 1004);
   auto almostA = a;  // one byte apart from a: another record
   almostA.Speed = 14401;
+  // Thousands of calls (far more bytes than one write takes), every third
+  // one followed by an earlier call again, every tenth one kept already:
+  // the new ones go in scattered runs.
+  std::vector<tools::SampleRecord> many, manyStore, manyHeld, manyAfter;
+  for (int k = 0; k < 3000; ++k) many.push_back(Call("CALLER " + std::to_string(k), 1000 + k % 60));
+  for (int k = 0; k < 3000; ++k) {
+    manyStore.push_back(many[static_cast<size_t>(k)]);
+    if (k % 3 == 0) manyStore.push_back(many[static_cast<size_t>(k / 2)]);
+    if (k % 10 == 0) manyHeld.push_back(many[static_cast<size_t>(k)]);
+  }
+  manyAfter = manyHeld;
+  for (int k = 0; k < 3000; ++k) {
+    if (k % 10 != 0) manyAfter.push_back(many[static_cast<size_t>(k)]);
+  }
   const KeepCase cases[] = {
+      {"thousands of calls, some twice, some kept already",
+       tools::StoreBytes(kYesterday, manyStore), tools::StoreBytes(kYesterday, manyHeld),
+       tools::StoreBytes(kYesterday, manyAfter), 4000, 2700},
       {"yesterday's three calls, no archive yet", tools::StoreBytes(kYesterday, {a, b, c}),
        std::nullopt, tools::StoreBytes(kYesterday, {a, b, c}), 3, 3},
       {"an archive holding some of them already", tools::StoreBytes(kYesterday, {a, b, c, almostA}),
@@ -293,8 +310,64 @@ TEST(DayArchiveRulesTest, RecordsToAddKeepTheirOrderAndComeOnce) {
   };
   const std::string held = b;
   const std::string records = c + a + b + c;
-  const std::vector<uint8_t> added = RecordsToAdd(span(held), span(records));
-  EXPECT_EQ(std::string(added.begin(), added.end()), c + a);
+  std::string added;
+  for (const RecordRun& run : RecordsToAdd(span(held), span(records))) {
+    added += records.substr(run.First * 77, run.Count * 77);
+  }
+  EXPECT_EQ(added, c + a);
+}
+
+TEST(DayArchiveRulesTest, RecordsToAddComeAsRunsOfNeighbours) {
+  const std::string a = tools::StoreRecordBytes(Call("A"));
+  const std::string b = tools::StoreRecordBytes(Call("B"));
+  const std::string c = tools::StoreRecordBytes(Call("C"));
+  const std::string d = tools::StoreRecordBytes(Call("D"));
+  // Records differing in their last byte only are different records.
+  std::string lastByte = a;
+  lastByte.back() = static_cast<char>(lastByte.back() ^ 1);
+  auto span = [](const std::string& s) {
+    return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+  };
+  const struct {
+    std::string Held;
+    std::string Records;
+    std::vector<RecordRun> Runs;
+  } cases[] = {
+      {"", "", {}},
+      {"", a + b + c, {{0, 3}}},
+      {a + b + c, a + b + c, {}},
+      {b + b, a + b + c + d, {{0, 1}, {2, 2}}},
+      {"", a + a + a + b, {{0, 1}, {3, 1}}},
+      {a, lastByte + a + lastByte, {{0, 1}}},
+      {d, a + b + d + c + a + d + b, {{0, 2}, {3, 1}}},
+  };
+  for (const auto& t : cases) {
+    EXPECT_EQ(RecordsToAdd(span(t.Held), span(t.Records)), t.Runs)
+        << t.Held.size() / 77 << " held, " << t.Records.size() / 77 << " records";
+  }
+}
+
+TEST(DayArchiveRulesTest, RecordsToAddOfManyRecordsEachComeOnce) {
+  // Many distinct records, each twice in the store, half of them held.
+  constexpr size_t kDistinct = 5000;
+  std::string held, records;
+  for (size_t k = 0; k < kDistinct; ++k) {
+    std::string record = tools::StoreRecordBytes(Call("CALLER " + std::to_string(k)));
+    if (k % 2 == 0) held += record;
+    records += record;
+  }
+  records += records;
+  auto span = [](const std::string& s) {
+    return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+  };
+  const std::vector<RecordRun> runs = RecordsToAdd(span(held), span(records));
+  std::vector<size_t> added;
+  for (const RecordRun& run : runs) {
+    for (size_t k = run.First; k < run.First + run.Count; ++k) added.push_back(k);
+  }
+  std::vector<size_t> expected;
+  for (size_t k = 1; k < kDistinct; k += 2) expected.push_back(k);
+  EXPECT_EQ(added, expected);
 }
 
 }  // namespace

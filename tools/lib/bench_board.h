@@ -13,6 +13,9 @@ namespace visitlog::tools {
 // A store of today with `records` records: three callers of nodes 1 to 3
 // in turn, each listed.
 std::string TodayStoreBytes(int records);
+// A store of yesterday with `records` records, no two of them alike (each
+// caller's name and log-on minute its own), as a busy day leaves it.
+std::string YesterdayStoreBytes(int records);
 // A DOOR.SYS on `node` whose caller logged off this minute.
 void WriteFreshDoorSys(const SampleBoard& board, int node);
 // The length of the display file's first caller line, CR LF included (the

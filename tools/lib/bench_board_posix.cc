@@ -47,6 +47,28 @@ std::string TodayStoreBytes(int records) {
   return bytes;
 }
 
+std::string YesterdayStoreBytes(int records) {
+  tm day = LocalNow();
+  day.tm_mday -= 1;
+  day.tm_hour = 12;
+  mktime(&day);
+  const int32_t yesterday = DayKeyOf(day.tm_year + 1900, day.tm_mon + 1, day.tm_mday);
+  using namespace store_layout;
+  std::string bytes = StoreBytes(yesterday, {});
+  bytes.reserve(kHeaderSize + kRecordSize * static_cast<size_t>(records));
+  SampleRecord record;
+  for (int k = 0; k < records; ++k) {
+    record.Node = 1 + k % 3;
+    record.UserName = "Caller Number " + std::to_string(k);
+    record.LogonTime = (k / 60) % 24 * 100 + k % 60;
+    bytes += StoreRecordBytes(record);
+  }
+  for (size_t i = 0; i < 4; ++i) {
+    bytes[kCount + i] = static_cast<char>((records >> (8 * i)) & 0xFF);
+  }
+  return bytes;
+}
+
 void WriteFreshDoorSys(const SampleBoard& board, int node) {
   const tm local = LocalNow();
   SampleCaller caller;
