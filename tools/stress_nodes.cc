@@ -391,6 +391,23 @@ struct RunTally {
   int ReportsOfKind[2] = {0, 0};
 };
 
+// Whether a run's errors are only lines of libfaketime's own.
+bool OnlyClockLibraryRefusal(const std::string& err) {
+  bool any = false;
+  size_t at = 0;
+  while (at < err.size()) {
+    size_t end = err.find('\n', at);
+    if (end == std::string::npos) end = err.size();
+    const std::string line = err.substr(at, end - at);
+    if (line.find_first_not_of(" \r") != std::string::npos) {
+      if (line.rfind("libfaketime:", 0) != 0) return false;
+      any = true;
+    }
+    at = end + 1;
+  }
+  return any;
+}
+
 RunTally TallyRuns(const NodeRunGroup& group, const ProgramKinds& kinds, int round,
                    std::set<std::string>* present) {
   RunTally tally;
@@ -410,6 +427,16 @@ RunTally TallyRuns(const NodeRunGroup& group, const ProgramKinds& kinds, int rou
       ++tally.NotStarted;
       std::printf("node %d: Wine did not start the program (status %d)%s%s\n", node, r.ExitStatus,
                   r.Err.empty() ? "" : ": ", r.Err.c_str());
+      continue;
+    }
+    // Under faketime the clock library ends the process before the program
+    // runs when a stale shared-memory file of an ended process with the
+    // same id is there ("libfaketime: In ft_shm_create(), shm_open failed:
+    // File exists"): such a run never began either.
+    if (r.ExitStatus != 0 && r.Out.empty() && OnlyClockLibraryRefusal(r.Err)) {
+      ++tally.NotStarted;
+      std::printf("node %d: the clock library did not start the program (status %d): %s\n", node,
+                  r.ExitStatus, r.Err.c_str());
       continue;
     }
     if (r.ExitStatus != 0) {
