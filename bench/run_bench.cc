@@ -143,7 +143,11 @@ void RunsAtOnce(const std::string& visitlog, int nodes, int records) {
   int failedRuns = 0;
   constexpr int kRounds = 3;
   for (int round = 0; round < kRounds; ++round) {
-    for (int node = 1; node <= nodes; ++node) WriteFreshDoorSys(board, node);
+    // Each round's callers are other calls than the round's before (the
+    // same DOOR.SYS again within the minute is the same call, which a run
+    // rightly does not record twice), so every run of a round adds one.
+    const std::string caller = "ROUND " + std::to_string(round + 1) + " CALLER";
+    for (int node = 1; node <= nodes; ++node) WriteFreshDoorSys(board, node, caller);
     auto start = std::chrono::steady_clock::now();
     std::vector<pid_t> pids;
     for (int node = 1; node <= nodes; ++node) {

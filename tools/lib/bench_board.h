@@ -16,8 +16,9 @@ std::string TodayStoreBytes(int records);
 // A store of yesterday with `records` records, no two of them alike (each
 // caller's name and log-on minute its own), as a busy day leaves it.
 std::string YesterdayStoreBytes(int records);
-// A DOOR.SYS on `node` whose caller logged off this minute.
-void WriteFreshDoorSys(const SampleBoard& board, int node);
+// A DOOR.SYS on `node` whose caller (of that name) logged off this minute.
+void WriteFreshDoorSys(const SampleBoard& board, int node,
+                       const std::string& name = SampleCaller().Name);
 // The length of the display file's first caller line, CR LF included (the
 // four header lines come first); 2 when there is none.
 long CallerLineBytes(const std::string& displayPath);

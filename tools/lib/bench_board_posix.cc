@@ -69,9 +69,10 @@ std::string YesterdayStoreBytes(int records) {
   return bytes;
 }
 
-void WriteFreshDoorSys(const SampleBoard& board, int node) {
+void WriteFreshDoorSys(const SampleBoard& board, int node, const std::string& name) {
   const tm local = LocalNow();
   SampleCaller caller;
+  caller.Name = name;
   caller.Node = node;
   caller.Logon = TwoDigits(local.tm_hour) + ":00";
   caller.Logoff = TwoDigits(local.tm_hour) + ":" + TwoDigits(local.tm_min);
