@@ -237,10 +237,20 @@ no_problem() {
 }
 batch_check() {  # the manual's batch file as "VISITLOG.BAT 1 check": --check, nothing written
   wine_run "$work/batch-check.out" wine cmd /c 'C:\VISITLOG\SAMPLE\WC\VISITLOG.BAT' 1 check
+  local status=$?
   tr -d '\r' <"$work/batch-check.out"
-  tr -d '\r' <"$work/batch-check.out" | grep -qx 'No problem found.' &&
+  [ $status -eq 0 ] && tr -d '\r' <"$work/batch-check.out" | grep -qx 'No problem found.' &&
     tr -d '\r' <"$work/batch-check.out" | grep -q '^run log  *C:\\VISITLOG\\SAMPLE\\WC\\VISITLOG.LOG (VISITLOG_LOG)' &&
     [ -e "$root/SAMPLE/WC/NODES/NODE1/DOOR.SYS" ] && [ ! -e "$root/SAMPLE/WC/VISITLOG.LOG" ]
+}
+batch_check_problem() {  # a PROBLEM seen through the batch file ends it with exit code 1
+  mv "$root/SAMPLE/WC/DATA/ALLUSERS.DAT" "$root/SAMPLE/WC/DATA/ALLUSERS.DAT.away"
+  wine_run "$work/batch-problem.out" wine cmd /c 'C:\VISITLOG\SAMPLE\WC\VISITLOG.BAT' 1 check
+  local status=$?
+  mv "$root/SAMPLE/WC/DATA/ALLUSERS.DAT.away" "$root/SAMPLE/WC/DATA/ALLUSERS.DAT"
+  tr -d '\r' <"$work/batch-problem.out"
+  echo "exit code $status"
+  [ $status -eq 1 ] && tr -d '\r' <"$work/batch-problem.out" | grep -q '^PROBLEM: '
 }
 missing_named() {  # missing_named PATH NODE_DIR TEXT: PATH moved away, a PROBLEM names TEXT
   mv "$1" "$1.away"
@@ -505,6 +515,7 @@ for arch in win64 win32; do
   check "the manual holds the door batch file for several nodes" holds "$door" 'set LINE=TODAY'
   check "the door batch file with check runs --check with its settings, no problem found" \
     batch_check
+  check "the door batch file with check ends with the check's exit code" batch_check_problem
   for node in 1 2; do
     check "the door batch file runs node $node" \
       wine_run "$work/door$node.out" wine cmd /c 'C:\VISITLOG\SAMPLE\WC\VISITLOG.BAT' $node
