@@ -202,6 +202,11 @@ manual_text account | moved >"$account/account.sh"
 manual_text /srv/wildcat/visitlog-door.sh | moved >"$account/board/WC/visitlog-door.sh"
 manual_text /etc/logrotate.d/visitlog | moved >"$account/logrotate.conf"
 cp -a /etc "$account/etc"
+# The recipe makes the account, so the copy starts without one of that name:
+# a machine whose sysop followed the recipe before must not fail the check.
+for file in passwd group shadow gshadow subuid subgid; do
+  [ -f "$account/etc/$file" ] && sed -i '/^wildcat:/d' "$account/etc/$file"
+done
 cat >"$account/inside.sh" <<'INSIDE'
 set -u
 account=$1
