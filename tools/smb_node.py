@@ -364,6 +364,13 @@ class LinuxHolder:
         self.process.stdout.close()
 
 
+def remove_own_faketime_leftovers():
+    """Run in the child before the program: what an ended process left under
+    this process's id, which a live process cannot own (removing them after a
+    run leaves a gap in which the id may already be another's)."""
+    remove_faketime_leftovers(os.getpid())
+
+
 def remove_faketime_leftovers(pid):
     for name in ("/dev/shm/faketime_shm_%d" % pid, "/dev/shm/sem.faketime_sem_%d" % pid):
         try:
@@ -430,7 +437,7 @@ def run_visitlog(config, board, node, fast_clock, extra=()):
         env.update(LD_PRELOAD=config.faketime, FAKETIME="+0 x50")
     process = subprocess.Popen([config.visitlog, "TODAY", "-q", *extra], cwd=board.node_dir(node),
                                env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                               stderr=subprocess.PIPE)
+                               stderr=subprocess.PIPE, preexec_fn=remove_own_faketime_leftovers)
     out, err = process.communicate(timeout=300)
     if fast_clock:
         remove_faketime_leftovers(process.pid)
@@ -719,7 +726,7 @@ RACE_RUN_BOUND = 120
 def start_race_run(config, board, node, env):
     return subprocess.Popen([config.visitlog, "TODAY", "-q"], cwd=board.node_dir(node), env=env,
                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                            stderr=subprocess.STDOUT)
+                            stderr=subprocess.STDOUT, preexec_fn=remove_own_faketime_leftovers)
 
 
 def finish_race_run(config, process, bound_killed, name):

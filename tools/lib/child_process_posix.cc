@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
@@ -39,6 +40,35 @@ std::vector<std::string> EnvironmentWith(
   return out;
 }
 
+namespace {
+
+// faketime's library keeps a shared-memory segment and a semaphore named
+// after its process's id and leaves them behind when the process ends; a
+// later process given the same id that finds the segment without its
+// semaphore refuses to start ("shm_open failed: File exists"). Removing them
+// once a run has been waited for cannot close that gap: by then the id may
+// belong to a new process halfway through making its pair. So the child
+// removes what an ended process left under its own id just before it runs
+// the program, when no live process can own them. System calls only, as
+// after a fork in a threaded process.
+void RemoveClockLibraryLeftovers() {
+  char digits[16];
+  size_t count = 0;
+  for (unsigned id = static_cast<unsigned>(getpid()); count == 0 || id != 0; id /= 10) {
+    digits[count++] = static_cast<char>('0' + id % 10);
+  }
+  for (const char* prefix : {"/dev/shm/faketime_shm_", "/dev/shm/sem.faketime_sem_"}) {
+    char path[64];
+    size_t length = std::strlen(prefix);
+    std::memcpy(path, prefix, length);
+    for (size_t i = 0; i < count; ++i) path[length + i] = digits[count - 1 - i];
+    path[length + count] = '\0';
+    unlink(path);
+  }
+}
+
+}  // namespace
+
 ChildProcess StartChild(const std::vector<std::string>& argv,
                         const std::vector<std::string>& environment, const std::string& directory,
                         const std::function<void()>& beforeExec) {
@@ -74,6 +104,7 @@ ChildProcess StartChild(const std::vector<std::string>& argv,
     setsid();
     if (chdir(directory.c_str()) != 0) _exit(127);
     if (beforeExec) beforeExec();
+    RemoveClockLibraryLeftovers();
     execve(args[0], args.data(), envp.data());
     _exit(127);
   }

@@ -35,6 +35,19 @@ FAKETIME_LIBRARIES = ["/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
                       "/usr/lib/faketime/libfaketime.so.1"]
 
 
+
+def remove_own_faketime_leftovers():
+    """Run in the child before the program: faketime's library names its
+    shared memory and semaphore after the process, leaves them behind, and
+    refuses to start where the segment is left without its semaphore. What
+    an ended process left under this process's id no live process owns."""
+    for leftover in ("/dev/shm/faketime_shm_%d" % os.getpid(),
+                     "/dev/shm/sem.faketime_sem_%d" % os.getpid()):
+        try:
+            os.unlink(leftover)
+        except OSError:
+            pass
+
 def faketime_library():
     for path in FAKETIME_LIBRARIES:
         if os.path.exists(path):
@@ -91,7 +104,8 @@ def run_case(case, binary, library, keep=None):
         started = time.monotonic()
         process = subprocess.Popen([binary] + case.argv, cwd=os.path.join(root, case.cwd),
                                    env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE, start_new_session=True)
+                                   stderr=subprocess.PIPE, start_new_session=True,
+                                   preexec_fn=remove_own_faketime_leftovers)
         try:
             out, err = process.communicate(timeout=60)
         except subprocess.TimeoutExpired:
