@@ -16,19 +16,9 @@ source scripts/need-packages.sh
 need_packages chromium fonts-dejavu-core python3 cmake ninja-build g++ \
   g++-mingw-w64-x86-64-posix wine wine64
 
-passed=0
-failed=0
-check() {  # check DESCRIPTION COMMAND...: one counted check
-  local what=$1
-  shift
-  if "$@" >"$work/last.log" 2>&1; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "history_view: FAILED: $what"
-    sed 's/^/    /' "$work/last.log" | tail -20
-  fi
-}
+check_name=history_view
+check_log_end=1
+source scripts/checks/lib/counted_checks.sh
 
 work=$(mktemp -d)
 trap 'wineserver -k 2>/dev/null; rm -rf "$work"' EXIT

@@ -15,19 +15,8 @@ cmake --build --preset default --target visitlog bbsview compressed_docs >/dev/n
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
-check() {  # check DESCRIPTION COMMAND...
-  local what="$1"
-  shift
-  if "$@" >"$work/last.log" 2>&1; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "install_package: FAILED: $what"
-    sed 's/^/    /' "$work/last.log" | head -20
-  fi
-}
+check_name=install_package
+source scripts/checks/lib/counted_checks.sh
 
 prefix="$work/prefix"
 cmake --install build --strip --prefix "$prefix" >/dev/null

@@ -27,19 +27,8 @@ sudo=""
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@" >"$work/last.log" 2>&1; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "manual_scripts: FAILED: $what"
-    sed 's/^/    /' "$work/last.log" | head -30
-  fi
-}
+check_name=manual_scripts
+source scripts/checks/lib/counted_checks.sh
 
 if ! cmake --preset default >/dev/null ||
   ! cmake --build --preset default --target visitlog bbsview make_sample_board >/dev/null; then

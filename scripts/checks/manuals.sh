@@ -21,19 +21,8 @@ need_packages pandoc man-db groff-base python3
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@" >"$work/last.log" 2>&1; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "manuals: FAILED: $what"
-    sed 's/^/    /' "$work/last.log" | head -30
-  fi
-}
+check_name=manuals
+source scripts/checks/lib/counted_checks.sh
 
 current() {  # current FILE: the committed FILE is what the source prints now
   if ! cmp -s "$1" "$work/printed/$1"; then

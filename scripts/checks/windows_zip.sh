@@ -35,19 +35,8 @@ fi
 need_packages cmake ninja-build g++ g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest \
   wine wine64 wine32:i386 unzip
 
-passed=0
-failed=0
-check() {  # check DESCRIPTION COMMAND...: one counted check
-  local what=$1
-  shift
-  if "$@" >"$work/last.log" 2>&1; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "windows_zip $arch: FAILED: $what"
-    sed 's/^/    /' "$work/last.log" | tail -20
-  fi
-}
+check_log_end=1
+source scripts/checks/lib/counted_checks.sh
 
 work=$(mktemp -d)
 trap 'wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
@@ -404,6 +393,7 @@ if ! cmake --preset default >/dev/null || ! cmake --build --preset default --tar
 fi
 
 for arch in win64 win32; do
+  check_name="windows_zip $arch"
   echo "== windows_zip $arch (at $(date '+%Y-%m-%d %H:%M:%S %Z'))"
   build="build-$arch"
   if ! { cmake --preset "$arch" >/dev/null && cmake --build --preset "$arch" -j "$(nproc)" >/dev/null &&
